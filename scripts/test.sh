@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# The test command: installs what is missing, builds, and runs every test under Wine and Xvfb.
+# Usage: scripts/test.sh [ctest arguments...]   (for example: -L unit, -R common_cfg)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/scripts/setup.sh"
+bash "$root/scripts/build.sh"
+build=${KIVO_BUILD:-$root/build}
+
+# Xvfb for the dialog tests: one display for the run, no window manager.
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
+export DISPLAY=$display
+
+cd "$build"
+ctest --output-on-failure -j"$(nproc)" "$@"

@@ -1,0 +1,55 @@
+// Windows side of the platform services the portable common code uses.
+#include "KivoPlatform.h"
+
+#include <windows.h>
+
+#include <string.h>
+
+extern "C" IMAGE_DOS_HEADER __ImageBase;
+
+int PlatAppendBytes(const char* path, const void* data, size_t count) {
+  HANDLE h = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return -1;
+  DWORD written = 0;
+  BOOL ok = WriteFile(h, data, (DWORD)count, &written, nullptr);
+  CloseHandle(h);
+  return ok && written == count ? 0 : -1;
+}
+
+int PlatReplaceFile(const char* tmpPath, const char* path) {
+  return MoveFileExA(tmpPath, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? 0 : -1;
+}
+
+namespace {
+// Held per thread around one rewrite; the handle is kept for the process's life.
+HANDLE CfgMutex() {
+  static HANDLE m = CreateMutexA(nullptr, FALSE, "Global\\KivoSettingsWrite");
+  return m;
+}
+}  // namespace
+
+int PlatCfgLock(void) {
+  HANDLE m = CfgMutex();
+  if (!m) return -1;
+  DWORD r = WaitForSingleObject(m, 30000);
+  return (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED) ? 0 : -1;
+}
+
+void PlatCfgUnlock(void) {
+  HANDLE m = CfgMutex();
+  if (m) ReleaseMutex(m);
+}
+
+int PlatModuleDir(char* out, size_t cap) {
+  char full[MAX_PATH + 1];
+  DWORD n = GetModuleFileNameA((HMODULE)&__ImageBase, full, sizeof full);
+  if (n == 0 || n >= sizeof full) return -1;
+  char* slash = strrchr(full, '\\');
+  if (!slash) return -1;
+  size_t len = (size_t)(slash - full) + 1;
+  if (len + 1 > cap) return -1;
+  memcpy(out, full, len);
+  out[len] = '\0';
+  return 0;
+}

@@ -1,0 +1,107 @@
+// Scratch folders live under KIVO_TEST_DATA (a Unix path, reached through Wine's Z: drive).
+#include "testkit.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace testkit {
+namespace {
+
+std::string DataRoot() {
+  const char* root = getenv("KIVO_TEST_DATA");
+  std::string r = root && *root ? root : "/tmp/kivo-testdata";
+  std::string w = "Z:";
+  for (char c : r) w += (c == '/') ? '\\' : c;
+  if (w.back() != '\\') w += '\\';
+  return w;
+}
+
+void RemoveTree(const std::string& dir) {
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((dir + "*").c_str(), &fd);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      std::string n = fd.cFileName;
+      if (n == "." || n == "..") continue;
+      std::string p = dir + n;
+      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveTree(p + "\\");
+        RemoveDirectoryA(p.c_str());
+      } else {
+        SetFileAttributesA(p.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(p.c_str());
+      }
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+  }
+}
+
+}  // namespace
+
+std::string ScratchDir() {
+  const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = t ? std::string(t->test_suite_name()) + "." + t->name() : "global";
+  for (char& c : name)
+    if (c == '/' || c == '\\' || c == ':') c = '_';
+  std::string dir = DataRoot() + name + "\\";
+  CreateDirectoryA(DataRoot().c_str(), nullptr);
+  RemoveTree(dir);
+  CreateDirectoryA(dir.c_str(), nullptr);
+  return dir;
+}
+
+std::string ScratchPath(const std::string& name) { return ScratchDir() + name; }
+
+bool WriteFile(const std::string& path, const std::string& bytes) {
+  FILE* f = fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return fclose(f) == 0 && ok;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::string out;
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) return out;
+  char buf[65536];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  fclose(f);
+  return out;
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+long FileSize(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA d;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &d)) return -1;
+  return (long)d.nFileSizeLow;
+}
+
+bool SetReadOnly(const std::string& path, bool readOnly) {
+  return SetFileAttributesA(path.c_str(), readOnly ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL) != 0;
+}
+
+std::string Lines(std::initializer_list<const char*> lines) {
+  std::string s;
+  for (const char* l : lines) {
+    s += l;
+    s += "\r\n";
+  }
+  return s;
+}
+
+std::string Hex(const std::string& bytes) {
+  static const char d[] = "0123456789ABCDEF";
+  std::string s;
+  for (unsigned char c : bytes) {
+    s += d[c >> 4];
+    s += d[c & 15];
+  }
+  return s;
+}
+
+}  // namespace testkit

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Test fixture: makes a fresh Wine prefix (code page 936, no desktop integration) and keeps
+# its wineserver running for the whole test run; "cleanup" ends the server.
+set -euo pipefail
+: "${WINEPREFIX:?}"
+case "${1:-}" in
+  setup)
+    wineserver -k 2>/dev/null || true
+    rm -rf "$WINEPREFIX"
+    mkdir -p "$WINEPREFIX" "${KIVO_TEST_DATA:?}"
+    export WINEDEBUG=-all
+    # Persistent server, detached from our output: CTest waits for every holder of its pipe.
+    wineserver -p </dev/null >/dev/null 2>&1
+    wineboot -i </dev/null >/dev/null 2>&1
+    acp=$(wine reg query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v ACP </dev/null 2>/dev/null | tr -d '\r' | awk '/ACP/ {print $3}')
+    if [ "$acp" != "936" ]; then
+      echo "Wine's ANSI code page is '$acp', not 936: is the zh_CN.UTF-8 locale generated?" >&2
+      exit 1
+    fi
+    echo "prefix ready at $WINEPREFIX (ACP $acp)"
+    ;;
+  cleanup)
+    wineserver -k 2>/dev/null || true
+    echo "wineserver ended"
+    ;;
+  *) echo "usage: $0 setup|cleanup" >&2; exit 2 ;;
+esac
