@@ -11,14 +11,27 @@ int PlatAppendBytes(const char* path, const void* data, size_t count) {
   HANDLE h = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return -1;
+  // Wine appends by finding the end and then writing, so another process can see the size
+  // half way through a write; a lock far past any data orders the appends without blocking readers.
+  OVERLAPPED at = {};
+  at.OffsetHigh = 0x40000000;
+  BOOL locked = LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at);
   DWORD written = 0;
   BOOL ok = WriteFile(h, data, (DWORD)count, &written, nullptr);
+  if (locked) UnlockFileEx(h, 0, 1, 0, &at);
   CloseHandle(h);
   return ok && written == count ? 0 : -1;
 }
 
 int PlatReplaceFile(const char* tmpPath, const char* path) {
-  return MoveFileExA(tmpPath, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? 0 : -1;
+  // A reader that has the file open for a moment blocks the replace: retry for up to a second.
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    if (MoveFileExA(tmpPath, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
+    DWORD err = GetLastError();
+    if (err != ERROR_SHARING_VIOLATION && err != ERROR_ACCESS_DENIED && err != ERROR_LOCK_VIOLATION) break;
+    Sleep(20);
+  }
+  return -1;
 }
 
 namespace {

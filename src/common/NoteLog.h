@@ -1,6 +1,7 @@
 // The levelled daily logger and the hex dump writer every deliverable carries. Settings come
 // from section TERMINF of the file named by gsPOSINI: LOG_LEVEL, LOG_FILE_NAME, DUMP_FILE_NAME.
 #pragma once
+#include <stddef.h>
 #include <stdio.h>
 
 enum { LOG_RECORD_MAX = 5120, LOG_PATH_MAX = 100, LOG_SETTING_MAX = 80 };
@@ -40,3 +41,19 @@ int ReadJoinedLine(char* out, int capacity, FILE* file);
 
 // Forgets the module's cached LOG_LEVEL (as unloading the module would).
 void ResetLogLevelCache(void);
+
+// Shared by the logger's own files.
+// The module's cached LOG_LEVEL text, read from gsPOSINI when the cache is empty. 0, or -1 when
+// it cannot be read (a value over 80 characters counts as unreadable).
+int LogCachedLevel(char* out, size_t cap);
+// Replaces the cached text (the stream logger re-reads LOG_LEVEL into it on every line).
+void LogStoreLevel(const char* text);
+// A key of section TERMINF of gsPOSINI, at most 80 characters. 0 or -1.
+int LogReadSetting(const char* key, char* out, size_t cap);
+// The folder of gsPOSINI + "log\" + stem + "_" + YYYYMMDD + ".txt". 0; -3 gsPOSINI holds no
+// backslash; -1 no date or the path over 100 characters.
+int LogBuildPath(const char* stem, char* out, size_t cap);
+// The source file's name after its last "\" or "/".
+const char* LogBaseName(const char* srcFile);
+// The daily restart rule, then the bytes with each LF written as CR LF, in one append. 0 or -1.
+int LogAppendDaily(const char* path, const void* data, size_t count);
