@@ -1,0 +1,81 @@
+// Point, size and rectangle values over the Win32 structures, so they pass to the API as they are.
+#pragma once
+#include <windows.h>
+
+class CSize : public SIZE {
+ public:
+  CSize() { cx = cy = 0; }
+  CSize(int x, int y) { cx = x; cy = y; }
+  CSize(SIZE s) { cx = s.cx; cy = s.cy; }
+  bool operator==(SIZE s) const { return cx == s.cx && cy == s.cy; }
+  bool operator!=(SIZE s) const { return !(*this == s); }
+};
+
+class CPoint : public POINT {
+ public:
+  CPoint() { x = y = 0; }
+  CPoint(int px, int py) { x = px; y = py; }
+  CPoint(POINT p) { x = p.x; y = p.y; }
+  // From a mouse message's lParam: signed 16-bit coordinates.
+  explicit CPoint(LPARAM packed) {
+    x = (short)LOWORD(packed);
+    y = (short)HIWORD(packed);
+  }
+  void Offset(int dx, int dy) { x += dx; y += dy; }
+  bool operator==(POINT p) const { return x == p.x && y == p.y; }
+  bool operator!=(POINT p) const { return !(*this == p); }
+  CPoint operator+(POINT p) const { return CPoint(x + p.x, y + p.y); }
+  CPoint operator-(POINT p) const { return CPoint(x - p.x, y - p.y); }
+  CPoint& operator+=(POINT p) { x += p.x; y += p.y; return *this; }
+  CPoint& operator-=(POINT p) { x -= p.x; y -= p.y; return *this; }
+};
+
+class CRect : public RECT {
+ public:
+  CRect() { left = top = right = bottom = 0; }
+  CRect(int l, int t, int r, int b) { left = l; top = t; right = r; bottom = b; }
+  CRect(const RECT& r) { CopyRect(&r); }
+  CRect(const RECT* r) { if (r) CopyRect(r); else SetRectEmpty(); }
+  CRect(POINT topLeft, SIZE size) { left = topLeft.x; top = topLeft.y; right = left + size.cx; bottom = top + size.cy; }
+  CRect(POINT topLeft, POINT bottomRight) { left = topLeft.x; top = topLeft.y; right = bottomRight.x; bottom = bottomRight.y; }
+
+  int Width() const { return right - left; }
+  int Height() const { return bottom - top; }
+  CSize Size() const { return CSize(Width(), Height()); }
+  CPoint TopLeft() const { return CPoint(left, top); }
+  CPoint BottomRight() const { return CPoint(right, bottom); }
+  CPoint CenterPoint() const { return CPoint((left + right) / 2, (top + bottom) / 2); }
+
+  operator RECT*() { return this; }
+  operator const RECT*() const { return this; }
+
+  bool IsRectEmpty() const { return right <= left || bottom <= top; }
+  bool IsRectNull() const { return left == 0 && top == 0 && right == 0 && bottom == 0; }
+  bool PtInRect(POINT p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
+  bool EqualRect(const RECT* r) const {
+    return r && left == r->left && top == r->top && right == r->right && bottom == r->bottom;
+  }
+
+  void SetRect(int l, int t, int r, int b) { left = l; top = t; right = r; bottom = b; }
+  void SetRectEmpty() { left = top = right = bottom = 0; }
+  void CopyRect(const RECT* r) { left = r->left; top = r->top; right = r->right; bottom = r->bottom; }
+  void InflateRect(int dx, int dy) { left -= dx; top -= dy; right += dx; bottom += dy; }
+  void InflateRect(int l, int t, int r, int b) { left -= l; top -= t; right += r; bottom += b; }
+  void DeflateRect(int dx, int dy) { InflateRect(-dx, -dy); }
+  void DeflateRect(int l, int t, int r, int b) { InflateRect(-l, -t, -r, -b); }
+  void OffsetRect(int dx, int dy) { left += dx; right += dx; top += dy; bottom += dy; }
+  void OffsetRect(POINT p) { OffsetRect(p.x, p.y); }
+  void NormalizeRect() {
+    if (left > right) { LONG t = left; left = right; right = t; }
+    if (top > bottom) { LONG t = top; top = bottom; bottom = t; }
+  }
+  // False (and an empty rectangle) when the two do not overlap.
+  bool IntersectRect(const RECT* a, const RECT* b) { return ::IntersectRect(this, a, b) != FALSE; }
+  bool UnionRect(const RECT* a, const RECT* b) { return ::UnionRect(this, a, b) != FALSE; }
+
+  bool operator==(const RECT& r) const { return EqualRect(&r); }
+  bool operator!=(const RECT& r) const { return !EqualRect(&r); }
+  CRect& operator=(const RECT& r) { CopyRect(&r); return *this; }
+  CRect& operator+=(POINT p) { OffsetRect(p.x, p.y); return *this; }
+  CRect& operator-=(POINT p) { OffsetRect(-p.x, -p.y); return *this; }
+};
