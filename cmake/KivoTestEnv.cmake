@@ -4,6 +4,6 @@ set(KIVO_TEST_ENV
   "WINEPREFIX=${KIVO_WINEPREFIX}"
   "WINEDEBUG=-all"
   "LC_ALL=zh_CN.UTF-8"
-  "WINEDLLOVERRIDES=winemenubuilder.exe=d;mscoree=d;mshtml=d"
+  "WINEDLLOVERRIDES=winemenubuilder.exe=d\\;mscoree=d\\;mshtml=d"
   "KIVO_PROGRAM_DIR=${KIVO_PROGRAM_DIR}"
   "KIVO_TEST_DATA=${CMAKE_BINARY_DIR}/testdata")

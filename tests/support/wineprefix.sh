@@ -12,8 +12,10 @@ case "${1:-}" in
     # Persistent server, detached from our output: CTest waits for every holder of its pipe.
     wineserver -p </dev/null >/dev/null 2>&1
     wineboot -i </dev/null >/dev/null 2>&1
-    # No window manager runs: unmanaged windows spare a 2 s wait on every hide or destroy.
+    # No window manager runs: unmanaged windows spare a 2 s wait on every hide or destroy, and
+    # undecorated ones get their frame and caption drawn (and clickable) by Wine itself.
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f </dev/null >/dev/null 2>&1
     acp=$(wine reg query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v ACP </dev/null 2>/dev/null | tr -d '\r' | awk '/ACP/ {print $3}')
     if [ "$acp" != "936" ]; then
       echo "Wine's ANSI code page is '$acp', not 936: is the zh_CN.UTF-8 locale generated?" >&2
