@@ -1,0 +1,257 @@
+// The skinned frame: non-client size and painting, the close button's three looks, the grey
+// client area and static texts, and the pictures loaded from the module's image\ folder.
+#include "SkinDialog.h"
+
+#include <stdio.h>
+
+#include "KivoPlatform.h"
+#include "NoteLog.h"
+
+namespace {
+
+const COLORREF kClientColor = 0xD9D9D9;
+const COLORREF kLightColor = 0xF5F5F5;
+const COLORREF kCaptionColor = 0xBABABA;
+const COLORREF kCaptionTextColor = 0x757575;
+const COLORREF kStaticTextColor = 0x4D4D4D;
+const int kCaptionHeight = 39;
+const int kFrame = 7;        // width of the painted side and bottom strips
+const int kCloseSize = 14;
+const int kClosePressed = 16;
+const int kLogoSize = 7;
+const int kTitleMax = 100;   // characters of the window text drawn
+
+// A picture of image\ beside the module into bmp and a memory context compatible with like.
+bool LoadPicture(const char* folder, const char* name, CBitmap& bmp, CDC& mem, CDC* like, HGDIOBJ* old) {
+  char path[MAX_PATH];
+  int n = snprintf(path, sizeof path, "%simage\\%s", folder, name);
+  if (n < 0 || n >= (int)sizeof path) return false;
+  HANDLE h = ::LoadImageA(NULL, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
+  if (!h) {
+    LOG_WARN(AfxGetAppName(), "picture %s cannot be loaded", path);
+    return false;
+  }
+  if (!bmp.Attach(h)) {
+    ::DeleteObject(h);
+    return false;
+  }
+  if (!mem.CreateCompatibleDC(like)) {
+    bmp.DeleteObject();
+    return false;
+  }
+  *old = mem.SelectObject(&bmp);
+  return true;
+}
+
+void ReleasePicture(CBitmap& bmp, CDC& mem, HGDIOBJ* old) {
+  if (mem.m_hDC && *old) mem.SelectObject(*old);
+  *old = NULL;
+  mem.DeleteDC();
+  bmp.DeleteObject();
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CSkinDialog, CDialog)
+  ON_WM_PAINT()
+  ON_WM_CTLCOLOR()
+  ON_WM_NCCALCSIZE()
+  ON_WM_DESTROY()
+  ON_WM_NCPAINT()
+  ON_WM_NCACTIVATE()
+  ON_WM_NCLBUTTONDOWN()
+  ON_WM_NCMOUSEMOVE()
+  ON_WM_NCLBUTTONUP()
+END_MESSAGE_MAP()
+
+CSkinDialog::CSkinDialog(UINT templateId, CWnd* parent)
+    : CDialog(templateId, parent),
+      m_nCloseState(CLOSE_NORMAL),
+      m_clrClient(kClientColor),
+      m_nCaptionHeight(kCaptionHeight),
+      m_oldLogo(NULL),
+      m_oldClose(NULL),
+      m_oldBackground(NULL),
+      m_oldCloseHover(NULL) {
+  m_fontCaption.CreateFont(18, 0, 0, 0, 600, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "宋体");
+  m_brClient.CreateSolidBrush(kClientColor);
+  m_brLight.CreateSolidBrush(kLightColor);
+  m_brCaption.CreateSolidBrush(kCaptionColor);
+}
+
+CSkinDialog::~CSkinDialog() { ReleasePictures(); }
+
+void CSkinDialog::DoDataExchange(CDataExchange* dx) { CDialog::DoDataExchange(dx); }
+
+LRESULT CSkinDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT r = CDialog::DefWindowProc(message, wParam, lParam);
+  if (m_hWnd && ::IsWindow(m_hWnd) &&
+      (message == WM_MOVE || message == WM_PAINT || message == WM_NCPAINT || message == WM_NOTIFY))
+    OnNcPaint();
+  return r;
+}
+
+BOOL CSkinDialog::OnInitDialog() {
+  char folder[MAX_PATH] = "";
+  if (PlatModuleDir(folder, sizeof folder) != 0) folder[0] = '\0';
+  CDialog::OnInitDialog();
+
+  CWindowDC dc(this);
+  if (!LoadPicture(folder, "titlelogo.bmp", m_bmpLogo, m_dcLogo, &dc, &m_oldLogo)) return FALSE;
+  if (!LoadPicture(folder, "closeUp.bmp", m_bmpClose, m_dcClose, &dc, &m_oldClose)) return FALSE;
+  if (!LoadPicture(folder, "closeHover.bmp", m_bmpCloseHover, m_dcCloseHover, &dc, &m_oldCloseHover))
+    return FALSE;
+  if (!LoadPicture(folder, "bgbg.bmp", m_bmpBackground, m_dcBackground, &dc, &m_oldBackground)) return FALSE;
+  return TRUE;
+}
+
+void CSkinDialog::ReleasePictures() {
+  ReleasePicture(m_bmpLogo, m_dcLogo, &m_oldLogo);
+  ReleasePicture(m_bmpClose, m_dcClose, &m_oldClose);
+  ReleasePicture(m_bmpCloseHover, m_dcCloseHover, &m_oldCloseHover);
+  ReleasePicture(m_bmpBackground, m_dcBackground, &m_oldBackground);
+}
+
+void CSkinDialog::OnNcCalcSize(BOOL calcValidRects, NCCALCSIZE_PARAMS* params) {
+  // params->rgrc[0] is also the whole RECT when calcValidRects is FALSE.
+  RECT& r = params->rgrc[0];
+  int width = r.right - r.left;
+  r.top += m_nCaptionHeight -
+           (::GetSystemMetrics(SM_CYCAPTION) + ::GetSystemMetrics(SM_CYDLGFRAME) + ::GetSystemMetrics(SM_CYBORDER));
+  r.right -= 4;
+  r.bottom -= 4;
+  CDialog::OnNcCalcSize(calcValidRects, params);
+  m_rcClose.SetRect(width - 30, 12, width - 30 + kCloseSize, 12 + kCloseSize);
+}
+
+void CSkinDialog::OnNcPaint() {
+  if (!m_hWnd) return;
+  CWindowDC dc(this);
+  if (!dc.m_hDC) return;
+  CRect rw;
+  GetWindowRect(&rw);
+  int w = rw.Width(), h = rw.Height();
+
+  m_rcCaption.SetRect(0, 0, w - kFrame, m_nCaptionHeight);
+  dc.FillRect(&m_rcCaption, &m_brCaption);
+  if (m_dcLogo.m_hDC) dc.BitBlt(10, 16, kLogoSize, kLogoSize, &m_dcLogo, 0, 0, SRCCOPY);
+
+  CRect left(0, m_nCaptionHeight, kFrame, h);
+  dc.FillRect(&left, &m_brClient);
+  if (m_dcBackground.m_hDC) {
+    dc.StretchBlt(w - kFrame, 15, kFrame, h, &m_dcBackground, 0, 8, 4, 2, SRCCOPY);
+    dc.StretchBlt(6, h - kFrame, w - 4, kFrame, &m_dcBackground, 0, 8, 4, 2, SRCCOPY);
+  }
+  CRect cornerLow(0, h - kFrame, 6, h);
+  CRect cornerHigh(w - kFrame, 0, w, 15);
+  dc.FillRect(&cornerLow, &m_brLight);
+  dc.FillRect(&cornerHigh, &m_brLight);
+
+  char title[kTitleMax + 1] = "";
+  int n = GetWindowText(title, sizeof title);
+  if (n > 0) {
+    HGDIOBJ oldFont = dc.SelectObject(&m_fontCaption);
+    dc.SetTextColor(kCaptionTextColor);
+    dc.SetBkMode(TRANSPARENT);
+    dc.TextOut(25, 10, title, n);
+    if (oldFont) dc.SelectObject(oldFont);
+  }
+  DrawCloseButton(&dc);
+}
+
+BOOL CSkinDialog::OnNcActivate(BOOL) {
+  OnNcPaint();
+  return TRUE;
+}
+
+void CSkinDialog::DrawCloseButton(CDC* dc) {
+  if (dc && m_dcClose.m_hDC)
+    dc->BitBlt(m_rcClose.left, m_rcClose.top, kCloseSize, kCloseSize, &m_dcClose, 0, 0, SRCCOPY);
+}
+
+void CSkinDialog::DrawTitleButtons(CDC* dc, int state) {
+  if (dc && state == CLOSE_HOVER && m_dcCloseHover.m_hDC)
+    dc->BitBlt(m_rcClose.left, m_rcClose.top, kCloseSize, kCloseSize, &m_dcCloseHover, 0, 0, SRCCOPY);
+}
+
+void CSkinDialog::DrawCloseButtonDown(CDC* dc, int state) {
+  if (!dc || !m_dcClose.m_hDC) return;
+  if (state == CLOSE_HOVER)
+    dc->BitBlt(m_rcClose.left, m_rcClose.top, kClosePressed, kClosePressed, &m_dcClose, 0, 0, SRCCOPY);
+  else if (state == CLOSE_NORMAL)
+    DrawCloseButton(dc);
+}
+
+CPoint CSkinDialog::ToWindow(CPoint screen) const {
+  CRect rw;
+  GetWindowRect(&rw);
+  return CPoint(screen.x - rw.left, screen.y - rw.top);
+}
+
+void CSkinDialog::OnNcMouseMove(UINT hitTest, CPoint pt) {
+  CPoint p = ToWindow(pt);
+  if (m_rcClose.PtInRect(p)) {
+    if (m_nCloseState != CLOSE_HOVER) {
+      CWindowDC dc(this);
+      DrawTitleButtons(&dc, CLOSE_HOVER);
+      m_nCloseState = CLOSE_HOVER;
+    }
+  } else if (m_nCloseState != CLOSE_NORMAL) {
+    CWindowDC dc(this);
+    DrawCloseButton(&dc);
+    m_nCloseState = CLOSE_NORMAL;
+  }
+  CDialog::OnNcMouseMove(hitTest, pt);
+}
+
+void CSkinDialog::OnNcLButtonUp(UINT hitTest, CPoint pt) {
+  CPoint p = ToWindow(pt);
+  {
+    CWindowDC dc(this);
+    if (m_rcClose.PtInRect(p)) {
+      DrawTitleButtons(&dc, CLOSE_HOVER);
+      m_nCloseState = CLOSE_HOVER;
+    } else {
+      DrawCloseButton(&dc);
+      m_nCloseState = CLOSE_NORMAL;
+    }
+  }
+  CDialog::OnNcLButtonUp(hitTest, pt);
+}
+
+void CSkinDialog::OnNcLButtonDown(UINT hitTest, CPoint pt) {
+  CPoint p = ToWindow(pt);
+  if (m_rcClose.PtInRect(p)) {
+    {
+      CWindowDC dc(this);
+      DrawCloseButtonDown(&dc, CLOSE_HOVER);
+    }
+    OnCancel();
+  } else {
+    CWindowDC dc(this);
+    DrawCloseButtonDown(&dc, CLOSE_NORMAL);
+  }
+  CDialog::OnNcLButtonDown(hitTest, pt);
+}
+
+void CSkinDialog::OnPaint() {
+  CPaintDC dc(this);
+  CRect rc;
+  GetClientRect(&rc);
+  dc.FillRect(&rc, &m_brClient);
+}
+
+HBRUSH CSkinDialog::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {
+  if (ctlColor == CTLCOLOR_STATIC) {
+    dc->SetTextColor(kStaticTextColor);
+    dc->SetBkColor(m_clrClient);
+    return (HBRUSH)m_brClient.GetSafeHandle();
+  }
+  return CDialog::OnCtlColor(dc, wnd, ctlColor);
+}
+
+void CSkinDialog::OnDestroy() {
+  CDialog::OnDestroy();
+  ReleasePictures();
+}

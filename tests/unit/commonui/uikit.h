@@ -1,0 +1,71 @@
+// Fixtures of the shared-dialog tests: a scratch program folder with the dialog host, the
+// shipped pictures (and any change to them), a run of one dialog and its result lines, and the
+// pixel searches the frame and button checks use. Every wait is bounded.
+#pragma once
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "uidriver.h"
+
+namespace uikit {
+
+const DWORD kAppear = 20000;  // a Wine process start on a loaded machine
+const DWORD kSettle = 5000;   // posted input shows up well within this
+
+// The colours of the shipped pictures (dist/image, src/common/ui/res; make_bitmaps.py).
+const COLORREF kLogo = RGB(255, 0, 0);
+const COLORREF kClose = RGB(0, 160, 0);
+const COLORREF kCloseRing = RGB(255, 160, 0);
+const COLORREF kCloseHover = RGB(0, 0, 255);
+const COLORREF kBgPiece = RGB(160, 0, 160);
+const COLORREF kButtonNormal = RGB(40, 120, 200);
+const COLORREF kButtonPressed = RGB(200, 60, 40);
+const COLORREF kButtonHover = RGB(30, 160, 90);
+
+// A 24-bit BMP of width x height in one colour; rows from firstRow on in a second colour.
+std::string SolidBmp(int width, int height, COLORREF colour, int firstRow = -1, COLORREF second = 0);
+
+// One run of dialoghost.exe in a scratch folder of its own.
+class HostRun {
+ public:
+  HostRun();
+  ~HostRun();  // ends the host if it still runs
+  HostRun(const HostRun&) = delete;
+  HostRun& operator=(const HostRun&) = delete;
+
+  // The folder (final backslash); image\ holds the shipped pictures.
+  const std::string& Dir() const { return dir_; }
+  void RemovePicture(const char* name);
+  // lib\dialoghost_lib.dll with its own image\ folder: the shipped pictures but the logo in logo.
+  void AddLibrary(COLORREF logo);
+  void WriteFile(const char* name, const std::string& bytes);
+
+  // Starts "dialoghost.exe <args> --out=<result file>" and waits for a visible window with the
+  // caption; null (and the test failed) when none came.
+  HWND Start(const std::string& args, const char* caption);
+  // Waits for the host to end and reads its result lines; false when it did not end in time.
+  bool Finish(DWORD timeoutMs = kSettle);
+  int Result() const;                         // "result": the dialog's end code, -99 unknown
+  std::string Value(const char* key) const;   // "" when missing
+
+  // The window as a PNG artefact under <KIVO_TEST_DATA>\shots.
+  void Shot(HWND window, const char* name);
+
+ private:
+  std::string dir_;
+  HANDLE process_ = nullptr;
+  std::map<std::string, std::string> values_;
+};
+
+// Whether the image holds the colour anywhere in the rectangle (image coordinates).
+bool HasColour(const uidriver::Image& image, const RECT& area, COLORREF colour);
+// How many pixels of the rectangle have the colour.
+int CountColour(const uidriver::Image& image, const RECT& area, COLORREF colour);
+
+// The text of a dialog's control, for a wait on it.
+bool WaitControlText(HWND dlg, int id, const char* text, DWORD timeoutMs = kSettle);
+
+}  // namespace uikit
