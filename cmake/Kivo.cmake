@@ -40,10 +40,10 @@ function(kivo_deliverable name kind)
   set_property(GLOBAL APPEND PROPERTY KIVO_DELIVERABLES ${name})
 endfunction()
 
-# kivo_unit_test(name SOURCES ... [LIBS ...] [LABELS ...] [LOCK resource])
+# kivo_unit_test(name SOURCES ... [LIBS ...] [LABELS ...] [LOCK resource...])
 # A GoogleTest executable run under Wine inside the shared test prefix.
 function(kivo_unit_test name)
-  cmake_parse_arguments(T "" "LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;LOCK" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   kivo_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} kivo_testkit GTest::gtest_main)
@@ -58,7 +58,12 @@ function(kivo_unit_test name)
     FIXTURES_REQUIRED wineprefix
     ENVIRONMENT "${KIVO_TEST_ENV}"
     TIMEOUT 300)
-  if(T_LOCK)
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK ${T_LOCK})
+  # Window tests share one display, cursor and foreground window: one at a time.
+  set(locks ${T_LOCK})
+  if("ui" IN_LIST labels)
+    list(APPEND locks uidisplay)
+  endif()
+  if(locks)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${locks}")
   endif()
 endfunction()
