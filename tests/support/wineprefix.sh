@@ -11,7 +11,9 @@ case "${1:-}" in
     export WINEDEBUG=-all
     # Persistent server, detached from our output: CTest waits for every holder of its pipe.
     wineserver -p </dev/null >/dev/null 2>&1
-    wineboot -i </dev/null >/dev/null 2>&1
+    # -u, not -i: -i on a running server starts a second services.exe, and clients then reach
+    # either one at random.
+    wineboot -u </dev/null >/dev/null 2>&1
     # No window manager runs: unmanaged windows spare a 2 s wait on every hide or destroy, and
     # undecorated ones get their frame and caption drawn (and clickable) by Wine itself.
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
