@@ -2,6 +2,7 @@
 #include "KivoPlatform.h"
 
 #include <windows.h>
+#include <sddl.h>
 
 #include <string.h>
 
@@ -35,11 +36,36 @@ int PlatReplaceFile(const char* tmpPath, const char* path) {
 }
 
 namespace {
+
+const char kCfgMutexName[] = "Global\\KivoSettingsWrite";
+// The service (LocalSystem) and the cashier's account share the lock. The creator's default DACL
+// would shut the other account out, so every signed-in account may wait on and release it
+// (0x00100001: SYNCHRONIZE | MUTEX_MODIFY_STATE).
+const char kCfgMutexDacl[] = "D:(A;;GA;;;SY)(A;;GA;;;BA)(A;;0x00100001;;;AU)";
+
+HANDLE OpenOrCreateCfgMutex() {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    // Opened with just the rights a wait needs: creating an existing one asks for all of them.
+    HANDLE m = OpenMutexA(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, kCfgMutexName);
+    if (m) return m;
+    SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, FALSE};
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    if (ConvertStringSecurityDescriptorToSecurityDescriptorA(kCfgMutexDacl, SDDL_REVISION_1, &sd, nullptr))
+      sa.lpSecurityDescriptor = sd;
+    m = CreateMutexA(&sa, FALSE, kCfgMutexName);
+    if (sd) LocalFree(sd);
+    if (m) return m;
+    // Another process made it between the two calls: open it again.
+  }
+  return nullptr;
+}
+
 // Held per thread around one rewrite; the handle is kept for the process's life.
 HANDLE CfgMutex() {
-  static HANDLE m = CreateMutexA(nullptr, FALSE, "Global\\KivoSettingsWrite");
+  static HANDLE m = OpenOrCreateCfgMutex();
   return m;
 }
+
 }  // namespace
 
 int PlatCfgLock(void) {

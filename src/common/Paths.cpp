@@ -72,12 +72,14 @@ const Slot kSlots[] = {
 };
 const int kSlotCount = sizeof kSlots / sizeof kSlots[0];
 
-// A path that would not fit stays empty: a cut path would name another file.
-void FillSlots(const char* base, int count) {
+// base is the first baseLen characters of its text. A path that would not fit stays empty: a
+// cut path, or a bare file name, would name another file.
+void FillSlots(const char* base, size_t baseLen, int count) {
+  if (baseLen > KIVO_PATH_MAX) baseLen = KIVO_PATH_MAX;
   for (int i = 0; i < count; ++i) {
     char* p = kSlots[i].path;
     memset(p, 0, KIVO_PATH_MAX);
-    int n = snprintf(p, KIVO_PATH_MAX, "%s%s", base, kSlots[i].name ? kSlots[i].name : "");
+    int n = snprintf(p, KIVO_PATH_MAX, "%.*s%s", (int)baseLen, base, kSlots[i].name ? kSlots[i].name : "");
     if (n < 0 || n >= KIVO_PATH_MAX) memset(p, 0, KIVO_PATH_MAX);
   }
 }
@@ -85,7 +87,7 @@ void FillSlots(const char* base, int count) {
 int FillFromModule(int count) {
   char base[KIVO_PATH_MAX] = {0};
   if (PlatModuleDir(base, sizeof base) != 0) base[0] = '\0';
-  FillSlots(base, count);
+  FillSlots(base, strlen(base), count);
   return 0;
 }
 
@@ -96,16 +98,8 @@ int InitPaths(void) { return FillFromModule(kSlotCount); }
 int InitPathsOld(void) { return FillFromModule(kSlotCount - 1); }
 
 int InitPathsFromEnv(void) {
-  char base[KIVO_PATH_MAX] = {0};
   const char* env = getenv("VLKIVO_PATH");
-  if (env) {
-    size_t n = strcspn(env, ";");
-    if (n >= sizeof base) n = 0;  // too long to be a folder of ours
-    memcpy(base, env, n);
-    base[n] = '\0';
-  } else {
-    snprintf(base, sizeof base, "%s", "c:\\velmora\\card\\");
-  }
-  FillSlots(base, kSlotCount - 1);
+  const char* base = env ? env : "c:\\velmora\\card\\";
+  FillSlots(base, env ? strcspn(env, ";") : strlen(base), kSlotCount - 1);
   return 0;
 }

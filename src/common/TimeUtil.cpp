@@ -36,14 +36,14 @@ const char* IntToStr(int value) {
 
 int GetCurDate(char* out) {
   struct tm t;
-  if (!LocalNow(&t)) return -1;
+  if (out == nullptr || !LocalNow(&t)) return -1;
   if (strftime(out, 9, "%Y%m%d", &t) == 0) return -2;
   return 0;
 }
 
 int GetCurDateTime(char* out) {
   struct tm t;
-  if (!LocalNow(&t)) return -1;
+  if (out == nullptr || !LocalNow(&t)) return -1;
   if (strftime(out, 21, "%Y-%m-%d %H:%M:%S", &t) == 0) return -2;
   return 0;
 }

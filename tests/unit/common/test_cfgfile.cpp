@@ -2,6 +2,7 @@
 // and the round trip with the system's profile calls.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <aclapi.h>
 
 #include <iostream>
 #include <set>
@@ -366,6 +367,34 @@ TEST_F(CfgFileTest, ProfileCallsReadAndWriteTheSameFiles) {
   ASSERT_EQ(SetCfgItem(path_.c_str(), "TERMINF", "FREQUENCY", "90"), 0);
   GetPrivateProfileStringA("TERMINF", "FREQUENCY", "", buf, sizeof buf, path_.c_str());
   EXPECT_STREQ(buf, "90");
+}
+
+// The service (LocalSystem) and the cashier's account rewrite the same files, so the write lock
+// must be one that every signed-in account may wait on and release, not its creator's alone.
+TEST_F(CfgFileTest, WriteLockAdmitsEveryAccount) {
+  ASSERT_TRUE(testkit::WriteFile(path_, Lines({"[S]", "K=1", "[T]"})));
+  ASSERT_EQ(SetCfgItem(path_.c_str(), "S", "K", "2"), 0);  // the lock exists from here on
+  HANDLE m = OpenMutexA(READ_CONTROL, FALSE, "Global\\KivoSettingsWrite");
+  ASSERT_NE(m, nullptr);
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR sd = nullptr;
+  ASSERT_EQ(GetSecurityInfo(m, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr, &sd),
+            (DWORD)ERROR_SUCCESS);
+  ASSERT_NE(dacl, nullptr) << "a null DACL would admit anyone with any right";
+  SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+  PSID users = nullptr;
+  ASSERT_TRUE(AllocateAndInitializeSid(&nt, 1, SECURITY_AUTHENTICATED_USER_RID, 0, 0, 0, 0, 0, 0, 0, &users));
+  const DWORD kUse = SYNCHRONIZE | MUTEX_MODIFY_STATE;
+  bool admitted = false;
+  for (DWORD i = 0; i < dacl->AceCount; ++i) {
+    ACCESS_ALLOWED_ACE* ace = nullptr;
+    if (!GetAce(dacl, i, (void**)&ace) || ace->Header.AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
+    if (EqualSid(&ace->SidStart, users) && (ace->Mask & kUse) == kUse) admitted = true;
+  }
+  EXPECT_TRUE(admitted) << "signed-in accounts may not wait on and release the lock";
+  FreeSid(users);
+  LocalFree(sd);
+  CloseHandle(m);
 }
 
 TEST_F(CfgFileTest, ProfileWriteFailureIsReported) {

@@ -269,6 +269,7 @@ TEST_F(LogTest, DumpLayout) {
 TEST_F(LogTest, Failures) {
   const std::string longStem(80, 'n');
   const std::string tooLong(81, 'n');
+  const std::string level80 = "DEBUG" + std::string(75, 'x'), level81 = level80 + "x";
   struct {
     const char* what;
     const char* level;
@@ -282,6 +283,9 @@ TEST_F(LogTest, Failures) {
       {"no LOG_LEVEL", nullptr, "app", "dump", -1, -1},
       {"a path over 100 characters", "DEBUG", longStem.c_str(), longStem.c_str(), -1, -1},
       {"a setting over 80 characters", "DEBUG", tooLong.c_str(), tooLong.c_str(), -1, -1},
+      // A level text of 80 characters is read (and names no level); one of 81 is unreadable.
+      {"a LOG_LEVEL of 80 characters", level80.c_str(), "app", "dump", 0, 0},
+      {"a LOG_LEVEL over 80 characters", level81.c_str(), "app", "dump", -1, -1},
   };
   const unsigned char b = 1;
   for (auto& c : cases) {
@@ -294,6 +298,22 @@ TEST_F(LogTest, Failures) {
     size_t expectFiles = (c.writerRc == 0) + (c.dumpRc == 0);
     EXPECT_EQ(FilesIn(dir_ + "log\\").size(), expectFiles);
     for (const std::string& n : FilesIn(dir_ + "log\\")) DeleteFileA((dir_ + "log\\" + n).c_str());
+  }
+}
+
+TEST_F(LogTest, PathOfAtMost100Characters) {
+  const size_t fixed = (dir_ + "log\\").size() + std::string("_YYYYMMDD.txt").size();
+  ASSERT_LT(fixed, 99u) << "the scratch folder leaves no room for a stem";
+  const unsigned char b = 1;
+  for (size_t len : {size_t(100), size_t(101)}) {
+    SCOPED_TRACE(len);
+    const std::string stem(len - fixed, 's');
+    Settings("DEBUG", stem.c_str(), stem.c_str());
+    int want = len <= 100 ? 0 : -1;
+    EXPECT_EQ(LogDebug("a.cpp", 1, "T", "d"), want);
+    EXPECT_EQ(LogHexDump("a.cpp", 1, "T", "x", &b, 1), want);
+    ASSERT_EQ(LogFile(stem).size(), len);
+    EXPECT_EQ(testkit::Exists(LogFile(stem)), want == 0);
   }
 }
 

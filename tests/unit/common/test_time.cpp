@@ -85,6 +85,11 @@ TEST(DateAndTime, AllFormsAgreeWithTheLocalClock) {
   FAIL() << "the clock never stayed within one second";
 }
 
+TEST(DateAndTime, NoBufferIsRefused) {
+  EXPECT_EQ(GetCurDate(nullptr), -1);
+  EXPECT_EQ(GetCurDateTime(nullptr), -1);
+}
+
 TEST(GetBracketTime, OneStaticBuffer) {
   const char* a = GetBracketTime();
   const char* b = GetBracketTime();
