@@ -23,8 +23,6 @@ void AfxPurgeTemporaries();
 // The top-level window that owns a dialog or box: the parent's top-level window, else the
 // thread's active window, else the application's main window. NULL when there is none.
 HWND AfxGetSafeOwner(CWnd* parent);
-// The box every message box of the layer goes through (see AfxMessageBox).
-int AfxShowMessageBox(HWND owner, const char* text, const char* caption, UINT type);
 // The module tag of the layer's own log lines: the application's, else its name.
 const char* AfxLogTag();
 // Common controls registered once per process.

@@ -9,6 +9,9 @@
 int AfxMessageBox(const char* text, UINT type = MB_OK, UINT helpId = 0);
 // The text is the module's string resource; a missing string is logged and answered as above.
 int AfxMessageBox(UINT promptId, UINT type = MB_OK, UINT helpId = (UINT)-1);
+// The box under both: owner and caption as given (caption NULL: the application name), the same
+// rule for a process without an interactive desktop. For modules that have no application object.
+int AfxShowMessageBox(HWND owner, const char* text, const char* caption, UINT type);
 
 // Whether the process's window station is the interactive one.
 bool AfxHasInteractiveDesktop();

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "AfxImpl.h"
+#include "AfxMisc.h"
 #include "CWinApp.h"
 #include "NoteLog.h"
 

@@ -41,6 +41,13 @@ FILE* OpenFlat(const char* path, int* rc) {
   return f;
 }
 
+// The next piece that holds a name, split in place in p; false at the end of the file.
+bool NextEntry(CfgReader* r, CfgPiece* p, const char** name, const char** value) {
+  while (CfgNextPiece(r, p))
+    if (ParseLine(p->text, name, value)) return true;
+  return false;
+}
+
 }  // namespace
 
 int LoadCfgTable(const char* path, CfgTableEntry* table, int single) {
@@ -50,10 +57,9 @@ int LoadCfgTable(const char* path, CfgTableEntry* table, int single) {
   if (!f) return rc;
   CfgReader r = {f, 0};
   CfgPiece p;
-  while (CfgNextPiece(&r, &p)) {
-    const char* name;
-    const char* value;
-    if (!ParseLine(p.text, &name, &value)) continue;
+  const char* name;
+  const char* value;
+  while (NextEntry(&r, &p, &name, &value)) {
     CfgTableEntry* hit = nullptr;
     for (CfgTableEntry* e = table; e->name; ++e) {
       if (strcmp(e->name, name) == 0) {
@@ -85,10 +91,10 @@ int GetCfgValueN(const char* path, const char* key, char* out, size_t outCap) {
   if (!f) return rc;
   CfgReader r = {f, 0};
   CfgPiece p;
-  while (CfgNextPiece(&r, &p)) {
-    const char* name;
-    const char* value;
-    if (!ParseLine(p.text, &name, &value) || !key || strcmp(name, key) != 0) continue;
+  const char* name;
+  const char* value;
+  while (NextEntry(&r, &p, &name, &value)) {
+    if (!key || strcmp(name, key) != 0) continue;
     fclose(f);
     size_t n = strlen(value);
     if (n > 0) --n;  // the line end, or the last character before a comment

@@ -116,8 +116,8 @@ int DumpToFixedFile(const char* title, const void* data, int length) {
   FormatNowText(stamp);
   Out o = {buf, cap, 0};
   Put(&o, "%s%s****\n", stamp, title);
-  const unsigned char* b = (const unsigned char*)data;
-  for (int i = 0; i < length; ++i) Put(&o, i % 8 == 7 ? "%02X \n" : "%02X ", b[i]);
+  o.n += LogFormatHexBytes(data, length, o.p + o.n, o.cap - o.n - 1);
+  o.p[o.n] = '\0';
   Put(&o, "\n****");
   int rc = PlatAppendBytes(kFixedDumpPath, buf, o.n) == 0 ? 0 : -1;
   free(buf);

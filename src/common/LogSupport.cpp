@@ -103,6 +103,21 @@ const char* LogBaseName(const char* srcFile) {
   return base;
 }
 
+size_t LogFormatHexBytes(const void* data, int length, char* out, size_t cap) {
+  static const char kHex[] = "0123456789ABCDEF";
+  const unsigned char* bytes = (const unsigned char*)data;
+  size_t n = 0;
+  for (int i = 0; bytes && out && i < length; ++i) {
+    bool lineEnd = i % 8 == 7;
+    if (cap - n < (lineEnd ? 4u : 3u)) break;
+    out[n++] = kHex[bytes[i] >> 4];
+    out[n++] = kHex[bytes[i] & 15];
+    out[n++] = ' ';
+    if (lineEnd) out[n++] = '\n';
+  }
+  return n;
+}
+
 int LogAppendDaily(const char* path, const void* data, size_t count) {
   if (!path || (!data && count)) return -1;
   if (IsOtherDay(path)) {

@@ -88,14 +88,7 @@ int LogHexDump(const char* srcFile, unsigned int line, const char* module, const
   int h = snprintf(buf, cap, "[%s][%s][%s][L%04d][%s]%s****length=[%d]\n", stamp, module, base, (int)line,
                    levelText, title, length);
   size_t n = h > 0 ? (size_t)h : 0;
-  static const char kHex[] = "0123456789ABCDEF";
-  const unsigned char* bytes = (const unsigned char*)data;
-  for (int i = 0; i < length; ++i) {
-    buf[n++] = kHex[bytes[i] >> 4];
-    buf[n++] = kHex[bytes[i] & 15];
-    buf[n++] = ' ';
-    if (i % 8 == 7) buf[n++] = '\n';
-  }
+  n += LogFormatHexBytes(data, length, buf + n, cap - n);
   buf[n++] = '\n';
   memset(buf + n, '*', 24);
   n += 24;

@@ -57,3 +57,7 @@ int LogBuildPath(const char* stem, char* out, size_t cap);
 const char* LogBaseName(const char* srcFile);
 // The daily restart rule, then the bytes with each LF written as CR LF, in one append. 0 or -1.
 int LogAppendDaily(const char* path, const void* data, size_t count);
+// The dump body: each byte as "XX ", a line end after every eighth. Writes whole bytes only and
+// stops where the next would not fit in cap (4 * length always fits); the count written, no
+// terminator.
+size_t LogFormatHexBytes(const void* data, int length, char* out, size_t cap);

@@ -6,7 +6,7 @@
 
 #include <stdio.h>
 
-#include "MsgBox.h"
+#include "AfxMisc.h"
 #include "NoteLog.h"
 
 namespace {
@@ -112,7 +112,7 @@ int ComRead(void* buffer, unsigned long count, unsigned long timeoutMs) {
     ClearCommError(gPort, &errors, &status);
     DWORD got = 0;
     if (have < count && !ReadFile(gPort, out + have, (DWORD)(count - have), &got, nullptr)) {
-      ShowBox("Failed to receive data!", "ERROR", MB_OK);
+      AfxShowMessageBox(NULL, "Failed to receive data!", "ERROR", MB_OK);
       return COM_FAIL;
     }
     have += got;

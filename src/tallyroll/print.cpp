@@ -7,9 +7,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "AfxMisc.h"
 #include "CfgFile.h"
 #include "KivoPlatform.h"
-#include "MsgBox.h"
 #include "NoteLog.h"
 #include "Paths.h"
 #include "PrintLines.h"
@@ -80,7 +80,7 @@ void SendModeLine(const char* line, const unsigned char command[3]) {
 
 void LogoFailed(DWORD error) {
   LOG_ERROR(MOD, "加载图片错误dwError=[%u]", (unsigned)error);
-  ShowBox("获取logo图片失败", ModuleTitle(), MB_OK);
+  AfxShowMessageBox(NULL, "获取logo图片失败", NULL, MB_OK);  // titled with the library's name
 }
 
 // One band of 24 rows as ESC * 33: three bytes per column, top row in the high bit.

@@ -44,13 +44,7 @@ class CTunewiseApp : public CWinApp {
 CTunewiseApp theApp;
 
 // The system-modal notice titled "提示"; logged instead where no one could close it.
-void NoticeBox(const char* text) {
-  if (!AfxHasInteractiveDesktop()) {
-    LOG_ERROR(kTag, "message box not shown (no interactive desktop) [提示]: %s", text);
-    return;
-  }
-  MessageBoxA(NULL, text, "提示", MB_OK | MB_SYSTEMMODAL);
-}
+void NoticeBox(const char* text) { AfxShowMessageBox(NULL, text, "提示", MB_OK | MB_SYSTEMMODAL); }
 
 bool FileExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 

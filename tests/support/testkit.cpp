@@ -12,9 +12,14 @@ namespace {
 
 std::string DataRoot() {
   const char* root = getenv("KIVO_TEST_DATA");
-  std::string r = root && *root ? root : "/tmp/kivo-testdata";
+  return WinDir(root && *root ? root : "/tmp/kivo-testdata");
+}
+
+}  // namespace
+
+std::string WinDir(const std::string& unixPath) {
   std::string w = "Z:";
-  for (char c : r) w += (c == '/') ? '\\' : c;
+  for (char c : unixPath) w += (c == '/') ? '\\' : c;
   if (w.back() != '\\') w += '\\';
   return w;
 }
@@ -38,8 +43,6 @@ void RemoveTree(const std::string& dir) {
     FindClose(h);
   }
 }
-
-}  // namespace
 
 std::string ScratchDir() {
   const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();

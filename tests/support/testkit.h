@@ -15,6 +15,12 @@ bool Exists(const std::string& path);
 long FileSize(const std::string& path);          // -1 when missing
 bool SetReadOnly(const std::string& path, bool readOnly);
 
+// A Unix folder as the Windows path Wine gives it on drive Z:, with its final backslash.
+std::string WinDir(const std::string& unixPath);
+// Deletes everything below a folder given with its final backslash (read-only files too); the
+// folder itself stays.
+void RemoveTree(const std::string& dir);
+
 // "\r\n"-joined lines, for readable ini fixtures.
 std::string Lines(std::initializer_list<const char*> lines);
 std::string Hex(const std::string& bytes);

@@ -19,36 +19,9 @@ namespace {
 const char kStation[] = "kivotest";
 const char kDesktop[] = "kivotest\\Default";
 
-std::string UnixToWin(const std::string& unixPath) {
-  std::string w = "Z:";
-  for (char c : unixPath) w += (c == '/') ? '\\' : c;
-  if (!w.empty() && w.back() != '\\') w += '\\';
-  return w;
-}
-
 HWINSTA OwnStation() {
   static HWINSTA station = CreateWindowStationA(kStation, 0, WINSTA_ALL_ACCESS, NULL);
   return station;
-}
-
-void RemoveTree(const std::string& dir) {
-  WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA((dir + "*").c_str(), &fd);
-  if (h != INVALID_HANDLE_VALUE) {
-    do {
-      std::string n = fd.cFileName;
-      if (n == "." || n == "..") continue;
-      std::string p = dir + n;
-      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(p + "\\");
-        RemoveDirectoryA(p.c_str());
-      } else {
-        SetFileAttributesA(p.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(p.c_str());
-      }
-    } while (FindNextFileA(h, &fd));
-    FindClose(h);
-  }
 }
 
 std::string Today() {
@@ -99,41 +72,21 @@ HANDLE OpenOutFile(const std::string& path) {
 
 std::string ProgramFile(const std::string& name) {
   const char* dir = getenv("KIVO_PROGRAM_DIR");
-  return UnixToWin(dir ? dir : "") + name;
+  return testkit::WinDir(dir ? dir : "") + name;
 }
 
-std::string TestFile(const std::string& rel) { return UnixToWin(KIVO_TESTS_DIR) + rel; }
+std::string TestFile(const std::string& rel) { return testkit::WinDir(KIVO_TESTS_DIR) + rel; }
 
 std::string MakeProgramFolder(const std::string& name) {
   CreateDirectoryA("C:\\kivotest", NULL);
   std::string dir = "C:\\kivotest\\" + name + "\\";
-  RemoveTree(dir);
+  testkit::RemoveTree(dir);
   CreateDirectoryA(dir.c_str(), NULL);
   CreateDirectoryA((dir + "log").c_str(), NULL);
   return dir;
 }
 
 bool Copy(const std::string& from, const std::string& to) { return CopyFileA(from.c_str(), to.c_str(), FALSE) != 0; }
-
-bool WriteText(const std::string& path, const std::string& text) {
-  FILE* f = fopen(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = fwrite(text.data(), 1, text.size(), f) == text.size();
-  return fclose(f) == 0 && ok;
-}
-
-std::string ReadText(const std::string& path) {
-  std::string out;
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return out;
-  char buf[8192];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  fclose(f);
-  return out;
-}
-
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 void WriteLogSettings(const std::string& iniPath, const std::string& stem, const std::string& extra) {
   WriteText(iniPath, "[TERMINF]\r\nLOG_LEVEL=DEBUG\r\nLOG_FILE_NAME=" + stem + "\r\nDUMP_FILE_NAME=" + stem +

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "testkit.h"
+
 namespace svckit {
 
 extern const char kService[];  // "Hostkeep"
@@ -23,9 +25,10 @@ std::string TestFile(const std::string& rel);      // build/tests/<rel>
 // logger's 100-character limit). Returns it with its final backslash.
 std::string MakeProgramFolder(const std::string& name);
 bool Copy(const std::string& from, const std::string& to);
-bool WriteText(const std::string& path, const std::string& text);
-std::string ReadText(const std::string& path);
-bool Exists(const std::string& path);
+// Byte-exact file access, as testkit gives it.
+inline bool WriteText(const std::string& path, const std::string& text) { return testkit::WriteFile(path, text); }
+inline std::string ReadText(const std::string& path) { return testkit::ReadFile(path); }
+using testkit::Exists;
 // The folder's logger settings: welocfg.ini for hostkeep, setbench.ini for tunewise.
 void WriteLogSettings(const std::string& iniPath, const std::string& stem, const std::string& extra = "");
 // Today's log file log\<stem>_YYYYMMDD.txt of the folder.
