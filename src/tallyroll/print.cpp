@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include "AfxMisc.h"
+#include "CWinApp.h"
 #include "CfgFile.h"
 #include "KivoPlatform.h"
 #include "NoteLog.h"
@@ -17,6 +18,14 @@
 #include "tallyroll.h"
 
 #define MOD "PRITEER"
+
+// The library's application object: its name titles the library's message boxes, its tag marks
+// the log line of a box that could not be shown.
+class CTallyrollApp : public CWinApp {
+ public:
+  CTallyrollApp() : CWinApp("tallyroll") { m_pszLogTag = MOD; }
+};
+CTallyrollApp theApp;
 
 extern "C" {
 int __stdcall PrintReceipt(const char* receiptPath, const char* cfgPath);
