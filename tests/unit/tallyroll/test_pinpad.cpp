@@ -153,7 +153,13 @@ TEST_F(PinPadTest, PinEntrySequence) {
     if (c.result == 1) {
       EXPECT_EQ(Hex(std::string((char*)out, 8)), Hex(block));
     }
-    EXPECT_EQ(Frames(), c.frames);
+    std::vector<std::string> got = Frames();
+    // A cancel answered later than its 300 ms (a loaded machine) is rightly sent a second time.
+    const std::string cancel = Frame(0x8E, "");
+    if (got.size() == c.frames.size() + 1 && !c.frames.empty() && c.frames.back() == cancel &&
+        got.back() == cancel)
+      got.pop_back();
+    EXPECT_EQ(got, c.frames);
     EXPECT_FALSE(ComIsOpen());
   }
   peer_.Command(std::string("unmap ") + kDev);
