@@ -91,9 +91,7 @@ TEST(AmountEntry, EscAndTheCloseButtonCancel) {
     ASSERT_TRUE(uidriver::Type(edit, "9"));
     ASSERT_TRUE(uidriver::WaitText(edit, "0.09", uikit::kSettle));
     if (closeButton) {
-      RECT r = uidriver::WindowRect(dlg);
-      // The middle of the 14 x 14 box at (width - 30, 12).
-      ASSERT_TRUE(uidriver::ClickAt(dlg, (r.right - r.left) - 23, 19, uidriver::Origin::kWindow));
+      ASSERT_TRUE(uikit::ClickCloseButton(dlg));
     } else {
       ASSERT_TRUE(uidriver::Key(edit, VK_ESCAPE));
     }

@@ -78,8 +78,7 @@ TEST_F(PasswordEntry, EscAndTheCloseButtonLeaveThePasswordAlone) {
     ASSERT_TRUE(uidriver::Type(edit, "99"));
     ASSERT_TRUE(uidriver::WaitText(edit, "99", uikit::kSettle));
     if (closeButton) {
-      RECT r = uidriver::WindowRect(dlg);
-      ASSERT_TRUE(uidriver::ClickAt(dlg, (r.right - r.left) - 23, 19, uidriver::Origin::kWindow));
+      ASSERT_TRUE(uikit::ClickCloseButton(dlg));
     } else {
       ASSERT_TRUE(uidriver::Key(edit, VK_ESCAPE));
     }

@@ -166,4 +166,9 @@ bool WaitControlText(HWND dlg, int id, const char* text, DWORD timeoutMs) {
   return uidriver::WaitText(uidriver::Control(dlg, id), text, timeoutMs);
 }
 
+bool ClickCloseButton(HWND dlg) {
+  RECT r = uidriver::WindowRect(dlg);
+  return uidriver::ClickAt(dlg, (r.right - r.left) - 23, 19, uidriver::Origin::kWindow);
+}
+
 }  // namespace uikit

@@ -68,4 +68,8 @@ int CountColour(const uidriver::Image& image, const RECT& area, COLORREF colour)
 // The text of a dialog's control, for a wait on it.
 bool WaitControlText(HWND dlg, int id, const char* text, DWORD timeoutMs = kSettle);
 
+// Clicks the middle of the skinned close button, the 14 x 14 box at (width - 30, 12) in window
+// coordinates.
+bool ClickCloseButton(HWND dlg);
+
 }  // namespace uikit
