@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "Convert.h"
+#include "Wipe.h"
 
 namespace {
 
@@ -91,12 +92,6 @@ void Store64(uint64_t v, unsigned char* p) {
   }
 }
 
-// Key material must not stay on the stack; volatile keeps the stores.
-void Wipe(void* p, size_t n) {
-  volatile unsigned char* v = (volatile unsigned char*)p;
-  while (n--) *v++ = 0;
-}
-
 // Sixteen rounds. Encryption shifts the key halves left before each round key; decryption
 // takes each round key first and then shifts right, so the keys come in reverse order.
 void Crypt(const unsigned char* key, const unsigned char* data, unsigned char* out, bool decrypt) {
@@ -119,18 +114,18 @@ void Crypt(const unsigned char* key, const unsigned char* data, unsigned char* o
     uint32_t next = left ^ DesRoundF(right, k);
     left = right;
     right = next;
-    Wipe(&k, sizeof k);
+    WipeSecret(&k, sizeof k);
   }
   // The last exchange is undone: the final permutation takes right, then left.
   uint64_t pre = ((uint64_t)right << 32) | left;
   Store64(DesPermute(pre, DES_FP, 64), out);
-  Wipe(&cd, sizeof cd);
-  Wipe(&c, sizeof c);
-  Wipe(&d, sizeof d);
-  Wipe(&block, sizeof block);
-  Wipe(&left, sizeof left);
-  Wipe(&right, sizeof right);
-  Wipe(&pre, sizeof pre);
+  WipeSecret(&cd, sizeof cd);
+  WipeSecret(&c, sizeof c);
+  WipeSecret(&d, sizeof d);
+  WipeSecret(&block, sizeof block);
+  WipeSecret(&left, sizeof left);
+  WipeSecret(&right, sizeof right);
+  WipeSecret(&pre, sizeof pre);
 }
 
 // The first 16 characters, stopping at the terminator; what is missing packs as 0.
@@ -140,7 +135,7 @@ void HexBlock(const char* hex, unsigned char* out) {
   size_t n = strnlen(hex, sizeof digits);
   memcpy(digits, hex, n);
   HexToBytes(digits, out, 16);
-  Wipe(digits, sizeof digits);
+  WipeSecret(digits, sizeof digits);
 }
 
 bool CryptHex(const char* dataHex, const char* keyHex, char* outHex, bool decrypt) {
@@ -150,9 +145,9 @@ bool CryptHex(const char* dataHex, const char* keyHex, char* outHex, bool decryp
   HexBlock(keyHex, key);
   Crypt(key, data, out, decrypt);
   BytesToHex(out, outHex, 16);
-  Wipe(data, sizeof data);
-  Wipe(key, sizeof key);
-  Wipe(out, sizeof out);
+  WipeSecret(data, sizeof data);
+  WipeSecret(key, sizeof key);
+  WipeSecret(out, sizeof out);
   return true;
 }
 
@@ -182,7 +177,7 @@ uint32_t DesRoundF(uint32_t right, uint64_t roundKey48) {
   uint64_t mixed = DesPermute(right, DES_E, 48) ^ roundKey48;
   uint32_t s = DesSBoxes(mixed);
   uint32_t f = (uint32_t)DesPermute(s, DES_P, 32);
-  Wipe(&mixed, sizeof mixed);
+  WipeSecret(&mixed, sizeof mixed);
   return f;
 }
 

@@ -41,10 +41,6 @@ bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-void WipeSecret(void* p, size_t n) {
-  if (p && n) SecureZeroMemory(p, n);
-}
-
 int CheckSecretFormat(const char* name, const char* text, size_t len) {
   Kind kind = KindOf(name);
   if (kind == KIND_NONE || !text) return SECRET_BAD_ARGUMENT;

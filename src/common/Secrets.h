@@ -3,6 +3,8 @@
 #pragma once
 #include <stddef.h>
 
+#include "Wipe.h"
+
 enum {
   SECRET_OK = 0,
   SECRET_MISSING = -1,       // no such key or value
@@ -29,5 +31,3 @@ int WriteInstallSecret(const char* name, const char* value);
 // SECRET_OK when removed, SECRET_MISSING when it was not there.
 int DeleteInstallSecret(const char* name);
 
-// A wipe the compiler keeps, for every clear copy of a secret.
-void WipeSecret(void* p, size_t n);

@@ -33,14 +33,14 @@ int LoadStoreEntry(const char* cfgPath, const char* keyFile, const char* section
   char hex[kLineBuf];
   if (!ReadKeyHex(keyFile, section, termId, hex)) {
     LOG_ERROR(kTag, "[%s]中获取%s失败", keyFile, section);
-    WipeBytes(hex, sizeof hex);
+    WipeSecret(hex, sizeof hex);
     return -2;
   }
   unsigned char sealed[KEY_LEN];
   HexToBytes(hex, sealed, KEY_HEX_LEN);
   TdesDecryptTwoBlocks(storeKey, sealed, out);
-  WipeBytes(hex, sizeof hex);
-  WipeBytes(sealed, sizeof sealed);
+  WipeSecret(hex, sizeof hex);
+  WipeSecret(sealed, sizeof sealed);
   return 0;
 }
 
@@ -52,11 +52,11 @@ bool LoadWorkKey(const char* cfgPath, const char* name, const unsigned char* mas
     HexToBytes(hex, sealed, KEY_HEX_LEN);
     TdesDecryptBlock(masterKey, sealed, out);
     TdesDecryptBlock(masterKey, sealed + 8, out + 8);
-    WipeBytes(sealed, sizeof sealed);
+    WipeSecret(sealed, sizeof sealed);
   } else {
     LOG_ERROR(kTag, "%s 不是32位十六进制数", name);
   }
-  WipeBytes(hex, sizeof hex);
+  WipeSecret(hex, sizeof hex);
   return ok;
 }
 
@@ -72,8 +72,8 @@ int LoadTrackKey(const char* cfgPath, const char* keyFile, const unsigned char* 
 
 int LoadWorkKeys(const char* cfgPath, const unsigned char* masterKey, unsigned char* pinKey,
                  unsigned char* macKey) {
-  WipeBytes(pinKey, KEY_LEN);
-  WipeBytes(macKey, KEY_LEN);
+  WipeSecret(pinKey, KEY_LEN);
+  WipeSecret(macKey, KEY_LEN);
   // Each key on its own: a MAC still uses a good MAC_KEY when PIN_KEY is refused.
   bool pinOk = LoadWorkKey(cfgPath, "PIN_KEY", masterKey, pinKey);
   bool macOk = LoadWorkKey(cfgPath, "MAC_KEY", masterKey, macKey);

@@ -34,13 +34,13 @@ char gKeyFile[KIVO_PATH_MAX];
 PinpadCfg gCfg;
 
 void WipeState() {
-  WipeBytes(gMasterKey, sizeof gMasterKey);
-  WipeBytes(gTrackKey, sizeof gTrackKey);
-  WipeBytes(gPinKey, sizeof gPinKey);
-  WipeBytes(gMacKey, sizeof gMacKey);
-  WipeBytes(gszSessionKey, sizeof gszSessionKey);
-  WipeBytes(gszPassword, sizeof gszPassword);
-  WipeBytes(&gCfg, sizeof gCfg);
+  WipeSecret(gMasterKey, sizeof gMasterKey);
+  WipeSecret(gTrackKey, sizeof gTrackKey);
+  WipeSecret(gPinKey, sizeof gPinKey);
+  WipeSecret(gMacKey, sizeof gMacKey);
+  WipeSecret(gszSessionKey, sizeof gszSessionKey);
+  WipeSecret(gszPassword, sizeof gszPassword);
+  WipeSecret(&gCfg, sizeof gCfg);
 }
 
 // A path that does not fit leaves the path empty, so every later read and write fails.
@@ -74,7 +74,7 @@ BOOL KeyshieldInit() {
   unsigned char storeKey[KEY_LEN];
   bool ok = ReadStoreKey(storeKey) && LoadMasterKey(gsPOSINI, gKeyFile, storeKey, gMasterKey) == 0 &&
             LoadTrackKey(gsPOSINI, gKeyFile, storeKey, gTrackKey) == 0;
-  WipeBytes(storeKey, sizeof storeKey);
+  WipeSecret(storeKey, sizeof storeKey);
   if (!ok) WipeState();
   return ok ? TRUE : FALSE;
 }
@@ -104,10 +104,10 @@ int FinishPinBlock(const char* panField, unsigned char* out) {
     unsigned char block[8];
     BuildPinBlock(gPinKey, panField, gszPassword, block);
     memcpy(out, block, sizeof block);
-    WipeBytes(block, sizeof block);
+    WipeSecret(block, sizeof block);
     rc = 1;
   }
-  WipeBytes(gszPassword, sizeof gszPassword);
+  WipeSecret(gszPassword, sizeof gszPassword);
   return rc;
 }
 
@@ -118,7 +118,7 @@ int WriteKeyHex(const char* name, const unsigned char* key) {
   BytesToHex(key, hex, KEY_HEX_LEN);
   hex[KEY_HEX_LEN] = '\0';
   int rc = SetCfgItem(gsPOSINI, "TERMINF", name, hex);
-  WipeBytes(hex, sizeof hex);
+  WipeSecret(hex, sizeof hex);
   if (rc != 0) {
     LOG_ERROR(kTag, "SetCfgItem %s ERROR", name);
     return -8;
@@ -167,7 +167,7 @@ extern "C" int WINAPI GetPinData(int pinCom, const char* panField, const char* a
   }
   if (flag[0] == '1') {
     if (ShowPinDialog() != 1) {
-      WipeBytes(gszPassword, sizeof gszPassword);
+      WipeSecret(gszPassword, sizeof gszPassword);
       return -1;
     }
   } else {
@@ -236,7 +236,7 @@ extern "C" int WINAPI SoftCalMac(int len, unsigned char* msg, unsigned char* mac
   unsigned char copy[MAC_MAX_LEN];
   if (len > 0) memcpy(copy, msg, (size_t)len);
   CalcMac(gMacKey, copy, len, (char*)mac);
-  WipeBytes(copy, (unsigned)len);
+  WipeSecret(copy, (unsigned)len);
   return 0;
 }
 
@@ -261,8 +261,8 @@ extern "C" int WINAPI EncryptTrk2(const char* track, unsigned char* out, int len
   PackTrack(track, len, packed);
   PackSessionKey(gszSessionKey, key);
   EncryptTrackBlocks(key, packed, out);
-  WipeBytes(packed, sizeof packed);
-  WipeBytes(key, sizeof key);
+  WipeSecret(packed, sizeof packed);
+  WipeSecret(key, sizeof key);
   return 0;
 }
 

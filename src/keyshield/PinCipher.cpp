@@ -49,9 +49,9 @@ void BuildPinBlock(const unsigned char* pinKey, const char* panField, const char
   HexToBytes(panField, panBytes, PAN_FIELD_LEN);
   for (int i = 0; i < 8; ++i) pinField[i] ^= panBytes[i];
   TdesEncryptBlock(pinKey, pinField, out);
-  WipeBytes(pinHex, sizeof pinHex);
-  WipeBytes(pinField, sizeof pinField);
-  WipeBytes(panBytes, sizeof panBytes);
+  WipeSecret(pinHex, sizeof pinHex);
+  WipeSecret(pinField, sizeof pinField);
+  WipeSecret(panBytes, sizeof panBytes);
 }
 
 void MacFold(const unsigned char* msg, int len, unsigned char* acc) {
@@ -73,11 +73,11 @@ void CalcMac(const unsigned char* macKey, const unsigned char* msg, int len, cha
   TdesEncryptBlock(macKey, tail, r);
   BytesToHex(r, rHex, 16);
   memcpy(out, rHex, 8);
-  WipeBytes(fold, sizeof fold);
-  WipeBytes(foldHex, sizeof foldHex);
-  WipeBytes(r, sizeof r);
-  WipeBytes(tail, sizeof tail);
-  WipeBytes(rHex, sizeof rHex);
+  WipeSecret(fold, sizeof fold);
+  WipeSecret(foldHex, sizeof foldHex);
+  WipeSecret(r, sizeof r);
+  WipeSecret(tail, sizeof tail);
+  WipeSecret(rHex, sizeof rHex);
 }
 
 void PackTrack(const char* track, int n, unsigned char* out) {
@@ -88,7 +88,7 @@ void PackTrack(const char* track, int n, unsigned char* out) {
   for (int k = 0; k < TRACK_BLOCK_LEN; ++k)
     out[k] = (unsigned char)((TrackNibble((unsigned char)padded[2 * k]) << 4) |
                              TrackNibble((unsigned char)padded[2 * k + 1]));
-  WipeBytes(padded, sizeof padded);
+  WipeSecret(padded, sizeof padded);
 }
 
 void EncryptTrackBlocks(const unsigned char* sessionKey, const unsigned char* packed, unsigned char* out) {
@@ -97,7 +97,7 @@ void EncryptTrackBlocks(const unsigned char* sessionKey, const unsigned char* pa
     memcpy(scratch, packed + 8 * b, 8);
     TdesEncryptBlock(sessionKey, scratch, out + 8 * b);
   }
-  WipeBytes(scratch, sizeof scratch);
+  WipeSecret(scratch, sizeof scratch);
 }
 
 void PackSessionKey(const char* digits, unsigned char* out) {
@@ -105,14 +105,14 @@ void PackSessionKey(const char* digits, unsigned char* out) {
   memset(text, '0', sizeof text);
   for (int i = 0; i < SESSION_DIGITS && digits[i] != '\0'; ++i) text[i] = digits[i];
   HexToBytes(text, out, SESSION_DIGITS);
-  WipeBytes(text, sizeof text);
+  WipeSecret(text, sizeof text);
 }
 
 void EncryptSessionKey(const unsigned char* trackKey, const char* digits, unsigned char* out) {
   unsigned char packed[16];
   PackSessionKey(digits, packed);
   TdesEncryptTwoBlocks(trackKey, packed, out);
-  WipeBytes(packed, sizeof packed);
+  WipeSecret(packed, sizeof packed);
 }
 
 bool MakeSessionDigits(char* out, bool (*fill)(unsigned char* buf, unsigned n)) {
@@ -126,9 +126,9 @@ bool MakeSessionDigits(char* out, bool (*fill)(unsigned char* buf, unsigned n)) 
       if (pool[i] < 250) out[have++] = (char)('0' + pool[i] % 10);
     }
   }
-  WipeBytes(pool, sizeof pool);
+  WipeSecret(pool, sizeof pool);
   if (!ok) {
-    WipeBytes(out, SESSION_DIGITS + 1);
+    WipeSecret(out, SESSION_DIGITS + 1);
     return false;
   }
   out[SESSION_DIGITS] = '\0';

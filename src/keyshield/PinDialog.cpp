@@ -20,12 +20,12 @@ CPasswordDlg& PinDlg() {
 }  // namespace
 
 int ShowPinDialog(void) {
-  WipeBytes(gszPassword, sizeof gszPassword);
+  WipeSecret(gszPassword, sizeof gszPassword);
   CPasswordDlg& dlg = PinDlg();
   int result = dlg.DoModal();
   WipeString(dlg.m_strPassword);
   if (result == IDOK) return 1;
   // A close by WM_CLOSE hands the text over too; a cancelled entry keeps no PIN.
-  WipeBytes(gszPassword, sizeof gszPassword);
+  WipeSecret(gszPassword, sizeof gszPassword);
   return -1;
 }

@@ -109,7 +109,7 @@ int ReadConfig(const char* path, PinpadCfg* cfg) {
       rc = ReadStrItemMax(path, it.key, base + it.offset, it.size);
     if (rc != 0) {
       LOG_ERROR(kTag, "ReadIntItem %s error", it.key);
-      WipeBytes(&read, sizeof read);
+      WipeSecret(&read, sizeof read);
       return -1;
     }
   }
@@ -117,6 +117,6 @@ int ReadConfig(const char* path, PinpadCfg* cfg) {
   if (read.maxRvs > 998) read.maxRvs = 3;
   if (read.curRvs > 998) read.curRvs = 0;
   *cfg = read;
-  WipeBytes(&read, sizeof read);
+  WipeSecret(&read, sizeof read);
   return 0;
 }

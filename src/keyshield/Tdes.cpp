@@ -6,11 +6,6 @@
 
 #include "Des.h"
 
-void WipeBytes(void* p, unsigned n) {
-  volatile unsigned char* b = (volatile unsigned char*)p;
-  while (n--) *b++ = 0;
-}
-
 void TdesEncryptBlock(const unsigned char* key, unsigned char* in, unsigned char* out) {
   DesCoreEncrypt(key, in, out);
   DesCoreDecrypt(key + 8, out, in);
@@ -32,7 +27,7 @@ void TwoBlocks(const unsigned char* key, const unsigned char* in, unsigned char*
     memcpy(scratch, in + 8 * half, 8);
     block(key, scratch, out + 8 * half);
   }
-  WipeBytes(scratch, sizeof scratch);
+  WipeSecret(scratch, sizeof scratch);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // blocks in electronic code book. Keys are 16 bytes (K1 = bytes 0-7, K2 = 8-15), parity ignored.
 #pragma once
 
+#include "Wipe.h"
+
 // out = E(K1, D(K2, E(K1, in))). The input block is scratch: it holds an intermediate value
 // afterwards. in may equal out.
 void TdesEncryptBlock(const unsigned char* key, unsigned char* in, unsigned char* out);
@@ -12,5 +14,3 @@ void TdesDecryptBlock(const unsigned char* key, unsigned char* in, unsigned char
 void TdesEncryptTwoBlocks(const unsigned char* key, const unsigned char* in, unsigned char* out);
 void TdesDecryptTwoBlocks(const unsigned char* key, const unsigned char* in, unsigned char* out);
 
-// Zeroes n bytes through a volatile pointer, so the compiler keeps the stores.
-void WipeBytes(void* p, unsigned n);

@@ -13,6 +13,7 @@
 #include "NoteLog.h"
 #include "Paths.h"
 #include "SerialPort.h"
+#include "Wipe.h"
 
 namespace {
 
@@ -27,11 +28,9 @@ unsigned char CheckByte(const unsigned char* bytes, int count) {
   return x;
 }
 
-void Wipe(void* p, size_t n) { SecureZeroMemory(p, n); }
-
 void WipeFrames() {
-  Wipe(gRequest, sizeof gRequest);
-  Wipe(gAnswer, sizeof gAnswer);
+  WipeSecret(gRequest, sizeof gRequest);
+  WipeSecret(gAnswer, sizeof gAnswer);
 }
 
 // One try: the answer's first byte within timeoutMs, every further byte within 100 ms.
@@ -134,7 +133,7 @@ int PadExchange(const unsigned char* request, int requestLen, unsigned char answ
     }
     Sleep(8);
   }
-  Wipe(frame, sizeof frame);
+  WipeSecret(frame, sizeof frame);
   return rc;
 }
 
@@ -253,7 +252,7 @@ int PinEntry(const char* accountField, const char* amount, unsigned char pinBloc
   }
   int got = 0;
   int rc = PadCommand(0x83, data, (int)sizeof data, 0, answer, &got);
-  Wipe(data, sizeof data);
+  WipeSecret(data, sizeof data);
   if (rc != 0) return -4;
   if (answer[1] == 0) return 0;
   static const unsigned char kZero[8] = {0};
@@ -270,7 +269,7 @@ int __stdcall PadGetPin(int port, const char* accountField, const char* amount, 
   unsigned char answer[PAD_FRAME_MAX] = {0};
   int rc = PinEntry(accountField, amount, pinBlock, answer);
   ComClose();
-  Wipe(answer, sizeof answer);
+  WipeSecret(answer, sizeof answer);
   WipeFrames();
   return rc;
 }
@@ -279,7 +278,7 @@ int __stdcall PadLoadWorkKeys(int port, const char* pinKeyHex, const char* macKe
   unsigned char pinKey[16], macKey[8];
   if (!HexKey(pinKeyHex, 32, pinKey)) return -1;
   if (!HexKey(macKeyHex, 16, macKey)) {
-    Wipe(pinKey, sizeof pinKey);
+    WipeSecret(pinKey, sizeof pinKey);
     return -2;
   }
   int rc = 0;
@@ -304,14 +303,14 @@ int __stdcall PadLoadWorkKeys(int port, const char* pinKeyHex, const char* macKe
         memcpy(data + 3, macKey, (size_t)n);
         if (PadCommand(0x81, data, 3 + n, 1, nullptr, nullptr) != 0) rc = -4;
       }
-      Wipe(data, sizeof data);
+      WipeSecret(data, sizeof data);
     } else {
       LOG_WARN("PRITEER", "pin pad: ENCRYPTION_METHOD_USED %d loads no keys", method);
     }
     ComClose();
   }
-  Wipe(pinKey, sizeof pinKey);
-  Wipe(macKey, sizeof macKey);
+  WipeSecret(pinKey, sizeof pinKey);
+  WipeSecret(macKey, sizeof macKey);
   WipeFrames();
   return rc;
 }
