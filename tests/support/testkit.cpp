@@ -15,6 +15,18 @@ std::string DataRoot() {
   return WinDir(root && *root ? root : "/tmp/kivo-testdata");
 }
 
+// The logger refuses paths over 100 characters, so a long test name is cut and made unique
+// with a hash; the root itself is kept short by the build.
+std::string ShortName(const std::string& name) {
+  const size_t kMax = 40;
+  if (name.size() <= kMax) return name;
+  unsigned long h = 2166136261UL;
+  for (unsigned char c : name) h = ((h ^ c) * 16777619UL) & 0xFFFFFFFFUL;
+  char tail[10];
+  snprintf(tail, sizeof tail, "~%08lx", h);
+  return name.substr(0, kMax - 9) + tail;
+}
+
 }  // namespace
 
 std::string WinDir(const std::string& unixPath) {
@@ -49,6 +61,7 @@ std::string ScratchDir() {
   std::string name = t ? std::string(t->test_suite_name()) + "." + t->name() : "global";
   for (char& c : name)
     if (c == '/' || c == '\\' || c == ':') c = '_';
+  name = ShortName(name);
   std::string dir = DataRoot() + name + "\\";
   CreateDirectoryA(DataRoot().c_str(), nullptr);
   RemoveTree(dir);
