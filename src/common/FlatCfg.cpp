@@ -34,17 +34,24 @@ bool ParseLine(char* text, const char** name, const char** value) {
   return true;
 }
 
-FILE* OpenFlat(const char* path, int* rc) {
+// One pass over a flat file: the reader and the piece its entries are split in.
+struct FlatWalk {
+  CfgReader reader;
+  CfgPiece piece;
+};
+
+// 0, or -1000 - errno when the file cannot be opened.
+int OpenFlat(const char* path, FlatWalk* w) {
   errno = 0;
-  FILE* f = fopen(path, "rb");
-  if (!f) *rc = -1000 - errno;
-  return f;
+  w->reader.file = fopen(path, "rb");
+  w->reader.pos = 0;
+  return w->reader.file ? 0 : -1000 - errno;
 }
 
-// The next piece that holds a name, split in place in p; false at the end of the file.
-bool NextEntry(CfgReader* r, CfgPiece* p, const char** name, const char** value) {
-  while (CfgNextPiece(r, p))
-    if (ParseLine(p->text, name, value)) return true;
+// The next piece that holds a name, split in place; false at the end of the file.
+bool NextEntry(FlatWalk* w, const char** name, const char** value) {
+  while (CfgNextPiece(&w->reader, &w->piece))
+    if (ParseLine(w->piece.text, name, value)) return true;
   return false;
 }
 
@@ -52,14 +59,13 @@ bool NextEntry(CfgReader* r, CfgPiece* p, const char** name, const char** value)
 
 int LoadCfgTable(const char* path, CfgTableEntry* table, int single) {
   if (!path || !table) return -11;
-  int rc = 0;
-  FILE* f = OpenFlat(path, &rc);
-  if (!f) return rc;
-  CfgReader r = {f, 0};
-  CfgPiece p;
+  FlatWalk w;
+  int rc = OpenFlat(path, &w);
+  if (rc != 0) return rc;
+  FILE* f = w.reader.file;
   const char* name;
   const char* value;
-  while (NextEntry(&r, &p, &name, &value)) {
+  while (NextEntry(&w, &name, &value)) {
     CfgTableEntry* hit = nullptr;
     for (CfgTableEntry* e = table; e->name; ++e) {
       if (strcmp(e->name, name) == 0) {
@@ -86,14 +92,13 @@ int LoadCfgTable(const char* path, CfgTableEntry* table, int single) {
 
 int GetCfgValueN(const char* path, const char* key, char* out, size_t outCap) {
   if (!path) return -11;
-  int rc = 0;
-  FILE* f = OpenFlat(path, &rc);
-  if (!f) return rc;
-  CfgReader r = {f, 0};
-  CfgPiece p;
+  FlatWalk w;
+  int rc = OpenFlat(path, &w);
+  if (rc != 0) return rc;
+  FILE* f = w.reader.file;
   const char* name;
   const char* value;
-  while (NextEntry(&r, &p, &name, &value)) {
+  while (NextEntry(&w, &name, &value)) {
     if (!key || strcmp(name, key) != 0) continue;
     fclose(f);
     size_t n = strlen(value);

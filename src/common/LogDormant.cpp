@@ -2,7 +2,6 @@
 // fixed buffer and cut there.
 #include "LogDormant.h"
 
-#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -107,10 +106,8 @@ int BuildDumpFileName(const char* spec, char* out, size_t outCap) {
 int DumpToFixedFile(const char* title, const void* data, int length) {
   if (length < 0 || (!data && length > 0)) return -1;
   if (!title) title = "";
-  size_t fixed = strlen(title) + 64;
-  if ((size_t)length > (SIZE_MAX - fixed) / 4) return -1;
-  size_t cap = fixed + 4 * (size_t)length;
-  char* buf = (char*)malloc(cap);
+  size_t cap;
+  char* buf = LogAllocDumpBuffer(strlen(title) + 64, length, &cap);
   if (!buf) return -1;
   char stamp[20];
   FormatNowText(stamp);

@@ -1,6 +1,7 @@
 // The routines under the log writers: the cached level, the settings and paths, the clock texts
 // and the daily file. A record reaches the disk in one append-only write, so records of several
 // processes appending to one daily file never overwrite or split each other.
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
@@ -101,6 +102,12 @@ const char* LogBaseName(const char* srcFile) {
   for (const char* p = srcFile; *p; ++p)
     if (*p == '\\' || *p == '/') base = p + 1;
   return base;
+}
+
+char* LogAllocDumpBuffer(size_t fixed, int length, size_t* cap) {
+  if (length < 0 || (size_t)length > (SIZE_MAX - fixed) / 4) return nullptr;
+  *cap = fixed + 4 * (size_t)length;
+  return (char*)malloc(*cap);
 }
 
 size_t LogFormatHexBytes(const void* data, int length, char* out, size_t cap) {

@@ -3,7 +3,6 @@
 #include "NoteLog.h"
 
 #include <stdarg.h>
-#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -78,9 +77,8 @@ int LogHexDump(const char* srcFile, unsigned int line, const char* module, const
   if (!title) title = "";
   const char* base = LogBaseName(srcFile);
   size_t fixed = strlen(module) + strlen(base) + strlen(levelText) + strlen(title) + 128;
-  if ((size_t)length > (SIZE_MAX - fixed) / 4) return -1;
-  size_t cap = fixed + 4 * (size_t)length;
-  char* buf = (char*)malloc(cap);
+  size_t cap;
+  char* buf = LogAllocDumpBuffer(fixed, length, &cap);
   if (!buf) return -1;
 
   char stamp[20];

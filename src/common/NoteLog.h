@@ -61,3 +61,6 @@ int LogAppendDaily(const char* path, const void* data, size_t count);
 // stops where the next would not fit in cap (4 * length always fits); the count written, no
 // terminator.
 size_t LogFormatHexBytes(const void* data, int length, char* out, size_t cap);
+// A buffer for a dump record: fixed bytes of text plus the hex of length bytes. Null when the
+// size would overflow or memory runs out; the caller frees it.
+char* LogAllocDumpBuffer(size_t fixed, int length, size_t* cap);

@@ -90,11 +90,7 @@ TEST(AmountEntry, EscAndTheCloseButtonCancel) {
     HWND edit = uidriver::Control(dlg, IDC_AMOUNT_EDIT);
     ASSERT_TRUE(uidriver::Type(edit, "9"));
     ASSERT_TRUE(uidriver::WaitText(edit, "0.09", uikit::kSettle));
-    if (closeButton) {
-      ASSERT_TRUE(uikit::ClickCloseButton(dlg));
-    } else {
-      ASSERT_TRUE(uidriver::Key(edit, VK_ESCAPE));
-    }
+    ASSERT_TRUE(uikit::Dismiss(dlg, edit, closeButton));
     ASSERT_TRUE(host.Finish());
     EXPECT_EQ(host.Result(), IDCANCEL);
     EXPECT_EQ(host.Value("amount"), "") << "a cancel hands nothing over";

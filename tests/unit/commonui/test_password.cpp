@@ -77,11 +77,7 @@ TEST_F(PasswordEntry, EscAndTheCloseButtonLeaveThePasswordAlone) {
     HWND edit = uidriver::Control(dlg, IDC_PASSWORD_EDIT);
     ASSERT_TRUE(uidriver::Type(edit, "99"));
     ASSERT_TRUE(uidriver::WaitText(edit, "99", uikit::kSettle));
-    if (closeButton) {
-      ASSERT_TRUE(uikit::ClickCloseButton(dlg));
-    } else {
-      ASSERT_TRUE(uidriver::Key(edit, VK_ESCAPE));
-    }
+    ASSERT_TRUE(uikit::Dismiss(dlg, edit, closeButton));
     ASSERT_TRUE(host.Finish());
     EXPECT_EQ(host.Result(), IDCANCEL);
     EXPECT_EQ(host.Value("password"), kSentinel);

@@ -171,4 +171,8 @@ bool ClickCloseButton(HWND dlg) {
   return uidriver::ClickAt(dlg, (r.right - r.left) - 23, 19, uidriver::Origin::kWindow);
 }
 
+bool Dismiss(HWND dlg, HWND edit, bool closeButton) {
+  return closeButton ? ClickCloseButton(dlg) : uidriver::Key(edit, VK_ESCAPE);
+}
+
 }  // namespace uikit

@@ -72,4 +72,7 @@ bool WaitControlText(HWND dlg, int id, const char* text, DWORD timeoutMs = kSett
 // coordinates.
 bool ClickCloseButton(HWND dlg);
 
+// Cancels a dialog the two ways a cashier can: the skinned close button, or Esc in its edit.
+bool Dismiss(HWND dlg, HWND edit, bool closeButton);
+
 }  // namespace uikit
