@@ -78,6 +78,14 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
   return fclose(f) == 0 && ok;
 }
 
+std::string Today() {
+  SYSTEMTIME t;
+  GetLocalTime(&t);
+  char buf[16];
+  snprintf(buf, sizeof buf, "%04u%02u%02u", t.wYear, t.wMonth, t.wDay);
+  return buf;
+}
+
 std::string ReadFile(const std::string& path) {
   std::string out;
   FILE* f = fopen(path.c_str(), "rb");

@@ -25,4 +25,7 @@ void RemoveTree(const std::string& dir);
 std::string Lines(std::initializer_list<const char*> lines);
 std::string Hex(const std::string& bytes);
 
+// Today's local date as YYYYMMDD, read from the clock, not from the code under test.
+std::string Today();
+
 }  // namespace testkit

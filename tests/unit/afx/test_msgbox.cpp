@@ -19,14 +19,6 @@
 
 namespace {
 
-std::string Today() {
-  SYSTEMTIME t;
-  GetLocalTime(&t);
-  char buf[16];
-  snprintf(buf, sizeof buf, "%04u%02u%02u", t.wYear, t.wMonth, t.wDay);
-  return buf;
-}
-
 TEST(AfxBox, StationNameDecidesInteractive) {
   struct {
     const char* name;
@@ -125,7 +117,7 @@ TEST_F(NonInteractive, LoggedAndAnsweredWithoutABox) {
   ASSERT_TRUE(returned) << "a box was shown";
   EXPECT_EQ(BoxWithin("继续吗", MB_YESNO | MB_DEFBUTTON2, &returned), IDNO);
   ASSERT_TRUE(returned);
-  std::string log = testkit::ReadFile(dir_ + "log\\afx_" + Today() + ".txt");
+  std::string log = testkit::ReadFile(dir_ + "log\\afx_" + testkit::Today() + ".txt");
   EXPECT_NE(log.find("[afx_msgbox]"), std::string::npos) << log;
   EXPECT_NE(log.find("[ERROR]"), std::string::npos) << log;
   EXPECT_NE(log.find("[afx_msgbox]: 服务里的提示"), std::string::npos) << log;

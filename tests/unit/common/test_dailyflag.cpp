@@ -14,14 +14,6 @@
 
 namespace {
 
-std::string Today() {
-  SYSTEMTIME t;
-  GetLocalTime(&t);
-  char s[16];
-  snprintf(s, sizeof s, "%04d%02d%02d", t.wYear, t.wMonth, t.wDay);
-  return s;
-}
-
 struct Record {
   std::string module, level, message;
   bool operator==(const Record& o) const { return module == o.module && level == o.level && message == o.message; }
@@ -130,7 +122,7 @@ class DailyFlag : public ::testing::Test {
 };
 
 TEST_F(DailyFlag, StateTable) {
-  const std::string today = Today();
+  const std::string today = testkit::Today();
   struct Kind {
     int kind;
     const char* key;
@@ -177,7 +169,7 @@ TEST_F(DailyFlag, StateTable) {
             }
             EXPECT_EQ(ParseLog(testkit::ReadFile(LogPath(today))), records);
           }
-  if (Today() != today) GTEST_SKIP() << "the date changed during the test";
+  if (testkit::Today() != today) GTEST_SKIP() << "the date changed during the test";
 }
 
 TEST_F(DailyFlag, SignInRoundOfADay) {
@@ -185,13 +177,13 @@ TEST_F(DailyFlag, SignInRoundOfADay) {
   EXPECT_EQ(auto_settle_login(1, 1, '!'), 1);
   EXPECT_EQ(auto_settle_login(1, 2, '!'), 0);
   EXPECT_EQ(auto_settle_login(1, 1, '!'), 0);
-  EXPECT_EQ(testkit::ReadFile(gsLoginFlg), Today());
+  EXPECT_EQ(testkit::ReadFile(gsLoginFlg), testkit::Today());
   EXPECT_EQ(auto_settle_login(1, 3, '!'), 0);
   EXPECT_EQ(auto_settle_login(1, 1, '!'), 2);
   EXPECT_FALSE(testkit::Exists(gsSettleFlg));
   // Any kind other than 1 is a settlement.
   EXPECT_EQ(auto_settle_login(7, 2, '!'), 0);
-  EXPECT_EQ(testkit::ReadFile(gsSettleFlg), Today());
+  EXPECT_EQ(testkit::ReadFile(gsSettleFlg), testkit::Today());
 }
 
 TEST_F(DailyFlag, UnwritableFlagGivesThree) {

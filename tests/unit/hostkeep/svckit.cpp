@@ -8,6 +8,8 @@
 
 #include <sstream>
 
+#include "testkit.h"
+
 namespace svckit {
 
 const char kService[] = "Hostkeep";
@@ -22,14 +24,6 @@ const char kDesktop[] = "kivotest\\Default";
 HWINSTA OwnStation() {
   static HWINSTA station = CreateWindowStationA(kStation, 0, WINSTA_ALL_ACCESS, NULL);
   return station;
-}
-
-std::string Today() {
-  SYSTEMTIME t;
-  GetLocalTime(&t);
-  char buf[16];
-  snprintf(buf, sizeof buf, "%04u%02u%02u", t.wYear, t.wMonth, t.wDay);
-  return buf;
 }
 
 std::map<std::string, std::string> ParsePairs(const std::string& text, char sep) {
@@ -94,7 +88,7 @@ void WriteLogSettings(const std::string& iniPath, const std::string& stem, const
 }
 
 std::string ReadLog(const std::string& dir, const std::string& stem) {
-  return ReadText(dir + "log\\" + stem + "_" + Today() + ".txt");
+  return ReadText(dir + "log\\" + stem + "_" + testkit::Today() + ".txt");
 }
 
 RunResult RunCmd(const std::string& cmdLine, DWORD timeoutMs) {

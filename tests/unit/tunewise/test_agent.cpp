@@ -11,13 +11,8 @@ using namespace twkit;
 
 namespace {
 
-class TunewiseOldAgent : public ::testing::Test {
+class TunewiseOldAgent : public WithHostService {
  protected:
-  static void SetUpTestSuite() {
-    UseOwnWindowStation();
-    StartHostService("tw-host");
-  }
-  static void TearDownTestSuite() { RemoveHostService(); }
   void SetUp() override {
     dir_ = MakeProgramFolder("tw-agent");
     ASSERT_TRUE(Copy(ProgramFile("tunewise.dll"), dir_ + "tunewise.dll"));

@@ -13,13 +13,8 @@ using testkit::Lines;
 
 namespace {
 
-class TunewiseQueue : public ::testing::Test {
+class TunewiseQueue : public WithHostService {
  protected:
-  static void SetUpTestSuite() {
-    UseOwnWindowStation();
-    StartHostService("tw-host");
-  }
-  static void TearDownTestSuite() { RemoveHostService(); }
   void SetUp() override {
     dir_ = MakeProgramFolder("tw-queue");
     ASSERT_TRUE(Copy(ProgramFile("tunewise.dll"), dir_ + "tunewise.dll"));

@@ -42,13 +42,8 @@ std::string LinkTarget(const std::string& lnk) {
   return target;
 }
 
-class TunewiseShortcuts : public ::testing::Test {
+class TunewiseShortcuts : public WithHostService {
  protected:
-  static void SetUpTestSuite() {
-    UseOwnWindowStation();
-    StartHostService("tw-host");
-  }
-  static void TearDownTestSuite() { RemoveHostService(); }
   void SetUp() override {
     CoInitialize(NULL);
     startup_ = Common(CSIDL_COMMON_STARTUP);

@@ -2,6 +2,8 @@
 // setbench.ini, UpdateParam called through the library loaded by path (as its callers do), and
 // ini reads for the checks.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include "svckit.h"
@@ -26,5 +28,15 @@ std::string ListFolder(const std::string& dir);
 // UpdateParam's service step finds it in place; RemoveHostService removes it again.
 void StartHostService(const std::string& folderName);
 void RemoveHostService();
+
+// A suite that runs with its own window station and the idle host service in place.
+class WithHostService : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    svckit::UseOwnWindowStation();
+    StartHostService("tw-host");
+  }
+  static void TearDownTestSuite() { RemoveHostService(); }
+};
 
 }  // namespace twkit
