@@ -15,7 +15,7 @@ namespace uikit {
 const DWORD kAppear = 20000;  // a Wine process start on a loaded machine
 const DWORD kSettle = 5000;   // posted input shows up well within this
 
-// The colours of the shipped pictures (dist/image, src/common/ui/res; make_bitmaps.py).
+// The colours of the shipped pictures (dist/image, src/commonui/res; make_bitmaps.py).
 const COLORREF kLogo = RGB(255, 0, 0);
 const COLORREF kClose = RGB(0, 160, 0);
 const COLORREF kCloseRing = RGB(255, 160, 0);

@@ -3,14 +3,14 @@
 button's three pictures here. Flat, distinct colours, so that a screenshot tells which picture
 is drawn. 4-bit BMPs, rows bottom-up as the format wants; the colours below are top-down.
 
-    python3 src/common/ui/res/make_bitmaps.py
+    python3 src/commonui/res/make_bitmaps.py
 """
 
 import os
 import struct
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.normpath(os.path.join(HERE, "..", "..", "..", ".."))
+ROOT = os.path.normpath(os.path.join(HERE, "..", "..", ".."))
 
 LOGO = (255, 0, 0)            # titlelogo.bmp, 7 x 7
 CLOSE = (0, 160, 0)           # closeUp.bmp: the 14 x 14 normal button ...
