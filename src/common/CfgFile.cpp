@@ -111,7 +111,9 @@ int RewriteWithLine(FILE* f, const char* path, long cut, long restStart, const c
   return 0;
 }
 
-int SetLocked(const char* path, const char* header, const char* key, const char* line, int lineLen) {
+// write false: every check of the change, and nothing written.
+int SetLocked(const char* path, const char* header, const char* key, const char* line, int lineLen,
+              bool write) {
   FILE* f = fopen(path, "r+b");
   if (!f) return -1;
   CfgReader r = {f, 0};
@@ -127,6 +129,10 @@ int SetLocked(const char* path, const char* header, const char* key, const char*
     return -3;
   }
   if (found == kKeyLine && lineLen <= p.rawText) {
+    if (!write) {
+      fclose(f);
+      return 0;
+    }
     // Same size: over the old text, blank-padded; the line end and all after it stay.
     char buf[CFG_PIECE_MAX + 1];
     memset(buf, ' ', sizeof buf);
@@ -137,6 +143,11 @@ int SetLocked(const char* path, const char* header, const char* key, const char*
     return ok ? 0 : -3;
   }
   long restStart = found == kKeyLine ? p.start + p.rawText + p.rawEnd : p.start;
+  if (!write) {
+    bool fits = fseek(f, restStart, SEEK_SET) == 0 && CountRest(f, CFG_REST_MAX) <= CFG_REST_MAX;
+    fclose(f);
+    return fits ? 0 : -3;
+  }
   return RewriteWithLine(f, path, p.start, restStart, line);
 }
 
@@ -220,7 +231,9 @@ int GetMainCfgItem(const char* section, const char* key, char* out) {
   return GetCfgItem(gsPOSINI, section, key, out);
 }
 
-int SetCfgItem(const char* path, const char* section, const char* key, const char* value) {
+namespace {
+
+int SetOrProbe(const char* path, const char* section, const char* key, const char* value, bool write) {
   char header[kHeaderCap];
   if (!path) return -1;
   if (!MakeHeader(section, header)) return -2;
@@ -231,7 +244,17 @@ int SetCfgItem(const char* path, const char* section, const char* key, const cha
   int n = snprintf(line, sizeof line, "%s=%s", key, value);
   if (n < 0 || n > CFG_MAX_LINE) return -3;
   if (PlatCfgLock() != 0) return -3;
-  int rc = SetLocked(path, header, key, line, n);
+  int rc = SetLocked(path, header, key, line, n, write);
   PlatCfgUnlock();
   return rc;
+}
+
+}  // namespace
+
+int SetCfgItem(const char* path, const char* section, const char* key, const char* value) {
+  return SetOrProbe(path, section, key, value, true);
+}
+
+int ProbeCfgItem(const char* path, const char* section, const char* key, const char* value) {
+  return SetOrProbe(path, section, key, value, false);
 }

@@ -29,6 +29,11 @@ int GetCfgItemN(const char* path, const char* section, const char* key, char* ou
 // failed write. Nothing is written on any failure before the write itself. A change of length
 // goes to a copy beside the file that then replaces it; the whole call holds PlatCfgLock.
 int SetCfgItem(const char* path, const char* section, const char* key, const char* value);
+// What SetCfgItem would return for the same change, with nothing written: the file is opened for
+// update (a read-only one gives -1), the key looked up and the part to be moved measured. The
+// answer holds while nothing else writes the file, so callers that must not half-write a set of
+// keys probe them all first.
+int ProbeCfgItem(const char* path, const char* section, const char* key, const char* value);
 
 // GetCfgItem on the main settings file named by gsPOSINI.
 int GetMainCfgItem(const char* section, const char* key, char* out);

@@ -28,15 +28,6 @@ struct PinpadCfg {
   char macKey[33];
 };
 
-enum { PINPAD_INT_MAX = 999999 };
-
-// One integer setting: trimmed of blanks and tabs, not empty, digits only, 0 to 999999. 0 or -1.
-int ReadIntItem(const char* path, const char* key, int* out);
-// One text setting: trimmed, not empty, shorter than size (size at most 256). 0 or -1.
-int ReadStrItem(const char* path, const char* key, char* out, int size);
-// The same for fields wider than the reader's 256-byte line buffer.
-int ReadStrItemMax(const char* path, const char* key, char* out, int size);
-
 // 0, or -1 when the file is missing or a key fails its check (logged with the key's name).
 // The out-of-range values of TIME_OUT, MAX_RVS and CUR_RVS are replaced by their defaults.
 int ReadConfig(const char* path, PinpadCfg* cfg);

@@ -1,5 +1,5 @@
-// Settings files: GetCfgItem and SetCfgItem over GBK files with CR LF, checked byte for byte,
-// and the round trip with the system's profile calls.
+// Settings files: GetCfgItem, SetCfgItem and its no-write probe over GBK files with CR LF,
+// checked byte for byte, and the round trip with the system's profile calls.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <aclapi.h>
@@ -260,6 +260,8 @@ TEST_F(CfgFileTest, SetCases) {
   for (const SetCase& c : kSetCases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(testkit::WriteFile(path_, c.before));
+    EXPECT_EQ(ProbeCfgItem(path_.c_str(), c.section, c.key, c.value.c_str()), c.rc) << "the probe foretells it";
+    EXPECT_TRUE(testkit::ReadFile(path_) == c.before) << "and writes nothing";
     EXPECT_EQ(SetCfgItem(path_.c_str(), c.section, c.key, c.value.c_str()), c.rc);
     std::string after = testkit::ReadFile(path_);
     EXPECT_EQ(after.size(), c.after.size());
@@ -300,6 +302,7 @@ TEST_F(CfgFileTest, UnwritableFileIsNotWritten) {
     EXPECT_EQ(SetCfgItem(path_.c_str(), "S", "K", "2"), -1);
     EXPECT_EQ(SetCfgItem(path_.c_str(), "S", "K", "22222"), -1);
     EXPECT_EQ(SetCfgItem(path_.c_str(), "S", "NEW", "1"), -1);
+    EXPECT_EQ(ProbeCfgItem(path_.c_str(), "S", "K", "2"), -1);
     int rc = 1;
     EXPECT_EQ(Get("S", "K", &rc), "1");
     EXPECT_EQ(rc, 0);
