@@ -6,7 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "EngineRecords.h"  // the cross-module records compile with their layout checks
 #include "RecordFile.h"
+#include "TradeRecords.h"
 #include "testkit.h"
 
 namespace {
