@@ -11,6 +11,7 @@
 #include "Convert.h"
 #include "EngineGlobals.h"
 #include "IsoField.h"
+#include "LogMask.h"
 #include "NoteLog.h"
 #include "Paths.h"
 #include "TimeUtil.h"
@@ -31,6 +32,7 @@ struct HiddenField {
 const HiddenField kHidden[] = {
     {2, -1}, {35, -1}, {36, -1}, {52, -1}, {62, -1},
     {47, 35},  // the card-number inquiry's reply lists card numbers
+    {48, 8},   // the batch upload's entries hold card numbers
 };
 
 // Log text of a field value: the digits (BCD), the bytes (ASCII) or hex (binary); hidden
@@ -51,6 +53,8 @@ void LogFieldValue(const char* what, int no, int format, const unsigned char* da
       if (text[i] == '\0') text[i] = ' ';
   }
   text[n] = '\0';
+  // Account lists and details carry card numbers among their other data.
+  if (no == 47 || no == 63) MaskCardRuns(text, (size_t)n);
   if (IsoFieldHidden(no, type)) {
     if (no == 2 && format == ISO_BCD && n > 10) {
       for (int i = 6; i < n - 4; ++i) text[i] = '*';
