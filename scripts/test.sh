@@ -7,8 +7,8 @@ bash "$root/scripts/setup.sh"
 bash "$root/scripts/build.sh"
 build=${KIVO_BUILD:-$root/build}
 
-# Xvfb for the dialog tests: one display for the run, no window manager.
-display=:$((90 + RANDOM % 100))
+# Xvfb for the dialog tests: one display for the run (KIVO_DISPLAY, else a random one), no window manager.
+display=${KIVO_DISPLAY:-:$((200 + RANDOM % 100))}
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
