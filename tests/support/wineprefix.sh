@@ -18,6 +18,12 @@ case "${1:-}" in
     # undecorated ones get their frame and caption drawn (and clickable) by Wine itself.
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f </dev/null >/dev/null 2>&1
+    # Wine's own tasklist prints nothing: ours lists modules, for every process of the prefix
+    # (the service included) through the override in the prefix registry.
+    if [ -n "${KIVO_TASKLIST_EXE:-}" ]; then
+      cp "$KIVO_TASKLIST_EXE" "$WINEPREFIX/drive_c/windows/system32/tasklist.exe"
+      wine reg add 'HKCU\Software\Wine\DllOverrides' /v tasklist.exe /d native /f </dev/null >/dev/null 2>&1
+    fi
     acp=$(wine reg query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v ACP </dev/null 2>/dev/null | tr -d '\r' | awk '/ACP/ {print $3}')
     if [ "$acp" != "936" ]; then
       echo "Wine's ANSI code page is '$acp', not 936: is the zh_CN.UTF-8 locale generated?" >&2
