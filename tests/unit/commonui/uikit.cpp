@@ -79,9 +79,9 @@ std::string SolidBmp(int width, int height, COLORREF colour, int firstRow, COLOR
   return bmp + pixels;
 }
 
-HostRun::HostRun() {
+HostRun::HostRun(const char* exe) : exe_(exe) {
   dir_ = testkit::ScratchDir();
-  EXPECT_TRUE(CopyFileA((TestsFolder() + "dialoghost.exe").c_str(), (dir_ + "dialoghost.exe").c_str(), FALSE));
+  EXPECT_TRUE(CopyFileA((TestsFolder() + exe_).c_str(), (dir_ + exe_).c_str(), FALSE));
   CopyPictures(dir_ + "image\\");
 }
 
@@ -114,7 +114,7 @@ HWND HostRun::Start(const std::string& args, const char* caption) {
   // opens under it gets a mouse move of its own.
   uidriver::MoveTo(nullptr, GetSystemMetrics(SM_CXSCREEN) - 4, GetSystemMetrics(SM_CYSCREEN) - 4,
                    uidriver::Origin::kScreen, uidriver::Via::kInput);
-  std::string cmd = "\"" + dir_ + "dialoghost.exe\" " + args + " \"--out=" + dir_ + "result.txt\"";
+  std::string cmd = "\"" + dir_ + exe_ + "\" " + args + " \"--out=" + dir_ + "result.txt\"";
   process_ = uidriver::Start(cmd.c_str());
   EXPECT_NE(process_, nullptr) << "cannot start " << cmd;
   if (!process_) return nullptr;

@@ -28,10 +28,11 @@ const COLORREF kButtonHover = RGB(30, 160, 90);
 // A 24-bit BMP of width x height in one colour; rows from firstRow on in a second colour.
 std::string SolidBmp(int width, int height, COLORREF colour, int firstRow = -1, COLORREF second = 0);
 
-// One run of dialoghost.exe in a scratch folder of its own.
+// One run of a dialog host (dialoghost.exe, or another test program of the tests folder that takes
+// the same command line) in a scratch folder of its own.
 class HostRun {
  public:
-  HostRun();
+  explicit HostRun(const char* exe = "dialoghost.exe");
   ~HostRun();  // ends the host if it still runs
   HostRun(const HostRun&) = delete;
   HostRun& operator=(const HostRun&) = delete;
@@ -43,7 +44,7 @@ class HostRun {
   void AddLibrary(COLORREF logo);
   void WriteFile(const char* name, const std::string& bytes);
 
-  // Starts "dialoghost.exe <args> --out=<result file>" and waits for a visible window with the
+  // Starts "<exe> <args> --out=<result file>" and waits for a visible window with the
   // caption; null (and the test failed) when none came.
   HWND Start(const std::string& args, const char* caption);
   // Waits for the host to end and reads its result lines; false when it did not end in time.
@@ -55,6 +56,7 @@ class HostRun {
   void Shot(HWND window, const char* name);
 
  private:
+  std::string exe_;
   std::string dir_;
   HANDLE process_ = nullptr;
   std::map<std::string, std::string> values_;
