@@ -72,8 +72,14 @@ bool RunAgentLoop(CHostkeepModule& module) {
     LOG_INFO(tag, "Start welo service");
     int result = run((int*)module.RunStatus());
     if (result != 0) {
-      // The library stays loaded: its threads may still run.
       LOG_INFO(tag, "End welo service");
+      // Ended by a stop, the agent has joined its threads: its library goes. Otherwise it
+      // stays loaded, as an agent that gave up may leave threads behind.
+      if (module.StopRequested()) {
+        module.SetAgentLoaded(false);
+        FreeLibrary(lib);
+        LOG_INFO(tag, "%s freed after the stop", dllPath);
+      }
       break;
     }
     module.SetAgentLoaded(false);

@@ -202,6 +202,7 @@ void CHostkeepModule::RunAgentHost() {
 void CHostkeepModule::HandleControl(DWORD code) {
   switch (code) {
     case SERVICE_CONTROL_STOP:
+      TellAgentToEnd();
       ReportStatus(SERVICE_STOP_PENDING);
       BeginStop();
       break;
@@ -211,7 +212,7 @@ void CHostkeepModule::HandleControl(DWORD code) {
       break;
     case SERVICE_CONTROL_SHUTDOWN:
       LOG_INFO(m_config.logTag, "testlog shutdown");
-      if (m_agentLoaded && m_runStatus) *m_runStatus = 0;
+      TellAgentToEnd();
       ReportStatus(SERVICE_STOP_PENDING);
       BeginStop();
       break;
@@ -221,9 +222,15 @@ void CHostkeepModule::HandleControl(DWORD code) {
   }
 }
 
-// The agent cannot be told to stop: the host thread sees the request once the agent returns.
-// A watch thread gives it stopBoundMs; after that the stop is reported and the process ends
-// without freeing the agent's library.
+// A running agent ends when its status int is 0: it looks at it at least every 500 ms and
+// never overwrites the 0 (it writes -1 by compare-exchange).
+void CHostkeepModule::TellAgentToEnd() {
+  if (m_agentLoaded && m_runStatus) InterlockedExchange((volatile LONG*)m_runStatus, 0);
+}
+
+// The host thread sees the request once the agent returns. A watch thread gives it
+// stopBoundMs (for an agent that does not look at its status int); after that the stop is
+// reported and the process ends without freeing the agent's library.
 void CHostkeepModule::BeginStop() {
   if (InterlockedExchange(&m_stopRequested, 1) != 0) return;
   if (m_stopEvent) SetEvent(m_stopEvent);

@@ -70,6 +70,7 @@ class CHostkeepModule {
  private:
   static void WINAPI ControlEntry(DWORD code);
   static DWORD WINAPI StopWatch(LPVOID self);
+  void TellAgentToEnd();
   void BeginStop();
   void ReportStoppedOnce();
   void ShowBox(const char* text);

@@ -8,6 +8,8 @@
 //   [set V] [await F] poll       ... then wait until the status int changes (one minute at
 //                                most), log "seen=", return 1
 // A missing line means "block", as the real agent runs until the process ends.
+// A FreeLibrary of the stub (not the end of the process) appends "detach marker=M" to
+// stubagent.detach beside it.
 #include <windows.h>
 #include <tlhelp32.h>
 
@@ -36,9 +38,9 @@ void OwnFile(const char* name, char* out, size_t cap) {
   snprintf(out, cap, "%s%s", path, name);
 }
 
-void AppendLine(const char* text) {
+void AppendTo(const char* name, const char* text) {
   char path[MAX_PATH + 32];
-  OwnFile("stubagent.log", path, sizeof path);
+  OwnFile(name, path, sizeof path);
   HANDLE h = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, NULL);
   if (h == INVALID_HANDLE_VALUE) return;
@@ -47,6 +49,8 @@ void AppendLine(const char* text) {
   WriteFile(h, "\r\n", 2, &written, NULL);
   CloseHandle(h);
 }
+
+void AppendLine(const char* text) { AppendTo("stubagent.log", text); }
 
 // 1 + the calls the log already holds, so the count survives reloads of the library.
 int NextCallNumber() {
@@ -108,6 +112,11 @@ bool OnFirstThread() {
 }
 
 }  // namespace
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
+  if (reason == DLL_PROCESS_DETACH && reserved == NULL) AppendTo("stubagent.detach", "detach marker=" KIVO_STUB_MARKER);
+  return TRUE;
+}
 
 extern "C" int WINAPI syncwellRun(int* status) {
   int call = NextCallNumber();

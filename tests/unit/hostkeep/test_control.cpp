@@ -87,6 +87,16 @@ TEST_F(HostControl, ShutdownZeroesTheStatusOfALoadedAgentAndEndsTheHost) {
   EXPECT_FALSE(module_.RunsAsService());
 }
 
+TEST_F(HostControl, StopZeroesTheStatusOfALoadedAgentAndEndsTheHost) {
+  g_loaded = true;
+  g_keepAgent = true;
+  StartHostThread();
+  module_.HandleControl(SERVICE_CONTROL_STOP);
+  EXPECT_TRUE(HostEnds(30000));
+  EXPECT_EQ(g_seen, 0) << "the agent saw the status int at 0";
+  EXPECT_EQ(Log().find("did not return within"), std::string::npos) << "ended before the stop bound";
+}
+
 TEST_F(HostControl, ShutdownLeavesTheStatusWhenNoAgentIsLoaded) {
   g_loaded = false;
   g_keepAgent = false;

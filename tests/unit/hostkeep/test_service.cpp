@@ -1,5 +1,6 @@
 // hostkeep.exe run as the service Hostkeep by the prefix's service control manager, with the
-// stub agent: the service thread, the swap of a staged agent, the bounded stop, the idle host.
+// stub agent: the service thread, the swap of a staged agent, the stop that reaches the agent,
+// the bounded stop of an agent that ignores it, the idle host.
 #include <gtest/gtest.h>
 
 #include "svckit.h"
@@ -57,6 +58,23 @@ TEST_F(HostService, RunsTheAgentOnTheServiceThreadAndAStopEndsItWithinTheBound) 
   EXPECT_TRUE(WaitState("STOPPED", kStopSeconds));
   EXPECT_TRUE(ProcessEnds(pid, 5000));
   EXPECT_NE(Log().find("did not return within 10000 ms of the stop request"), std::string::npos);
+}
+
+TEST_F(HostService, AStopReachesAnAgentThatWatchesItsStatusAndFreesItsLibrary) {
+  Agent("stubagent_a", "poll\r\n");
+  RegisterAndStart();
+  ASSERT_TRUE(WaitForCalls(dir_, 1, 20));
+  DWORD pid = ServicePid();
+  ASSERT_TRUE(StopSvc());
+  EXPECT_TRUE(WaitState("STOPPED", 3)) << "the agent returns at once and the host reports the stop";
+  EXPECT_TRUE(ProcessEnds(pid, 5000));
+  auto records = StubRecords(dir_);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[1]["seen"], "0");
+  EXPECT_NE(Log().find("End welo service"), std::string::npos);
+  EXPECT_NE(Log().find("syncwell.dll freed after the stop"), std::string::npos);
+  EXPECT_EQ(Log().find("did not return within"), std::string::npos);
+  EXPECT_EQ(ReadText(dir_ + "stubagent.detach"), "detach marker=A\r\n");
 }
 
 TEST_F(HostService, SwapsInAStagedAgentAndCallsItOnTheSameThread) {
