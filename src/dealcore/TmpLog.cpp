@@ -53,7 +53,11 @@ int ReadTmpLog(void) {
              (int)sizeof(PendingReversal));
   }
   fclose(f);
-  if (rc != TMPLOG_OK) LOG_ERROR(kTag, "tmplog %s is short (%d)", gsTmpLog, rc);
+  if (rc != TMPLOG_OK) {
+    LOG_ERROR(kTag, "tmplog %s is short (%d)", gsTmpLog, rc);
+    memset(&gsInData, 0, sizeof gsInData);
+    memset(&gsTerm, 0, sizeof gsTerm);
+  }
   return rc;
 }
 

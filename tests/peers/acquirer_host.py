@@ -1354,6 +1354,7 @@ def main(argv=None):
     p.add_argument("--hold-limit", type=float, default=300.0, help="longest a no_answer holds a connection")
     p.add_argument("--record-pins", action="store_true", help="write decoded PINs into the log in clear")
     p.add_argument("--port-file", help="also write the port into this file")
+    p.add_argument("--control-port-file", help="also write the control port into this file (with --control-port)")
     p.add_argument("--control-port", type=int, help="JSON command port (0: a free one), printed on line 2")
     p.add_argument("--lifetime", type=float, default=0.0, help="end after this many seconds (0: run until told)")
     args = p.parse_args(argv)
@@ -1383,11 +1384,13 @@ def main(argv=None):
     print(port, flush=True)
     if control is not None:
         print("control %d" % control.getsockname()[1], flush=True)
-    if args.port_file:
-        tmp = args.port_file + ".tmp"
-        with open(tmp, "w") as f:
-            f.write("%d\n" % port)
-        os.replace(tmp, args.port_file)
+    for path, value in ((args.port_file, port),
+                        (args.control_port_file, control.getsockname()[1] if control is not None else None)):
+        if path and value is not None:
+            tmp = path + ".tmp"
+            with open(tmp, "w") as f:
+                f.write("%d\n" % value)
+            os.replace(tmp, path)
     for sig in (signal.SIGTERM, signal.SIGINT):
         signal.signal(sig, lambda *_: done.set())
     end = time.monotonic() + args.lifetime if args.lifetime > 0 else None

@@ -579,7 +579,8 @@ class ProgramTest(unittest.TestCase):
 
     def test_program_serves_scripts_and_stops(self):
         with tempfile.TemporaryDirectory() as tmp:
-            paths = {name: os.path.join(tmp, name) for name in ("keys.json", "script.json", "log.jsonl", "port")}
+            paths = {name: os.path.join(tmp, name) for name in ("keys.json", "script.json", "log.jsonl", "port",
+                                                                 "control")}
             with open(paths["keys.json"], "w") as f:
                 json.dump(KEYS, f)
             with open(paths["script.json"], "w") as f:
@@ -588,7 +589,7 @@ class ProgramTest(unittest.TestCase):
             proc = subprocess.Popen([sys.executable, os.path.join(here, "acquirer_host.py"), "--port", "0",
                                      "--keys", paths["keys.json"], "--log", paths["log.jsonl"],
                                      "--script", paths["script.json"], "--control-port", "0",
-                                     "--port-file", paths["port"]],
+                                     "--port-file", paths["port"], "--control-port-file", paths["control"]],
                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
             lines = queue.Queue()
             threading.Thread(target=lambda: [lines.put(x) for x in proc.stdout], daemon=True).start()
@@ -597,6 +598,8 @@ class ProgramTest(unittest.TestCase):
                 control = int(self.read_line(lines).split()[1])
                 with open(paths["port"]) as f:
                     self.assertEqual(int(f.read()), port)
+                with open(paths["control"]) as f:
+                    self.assertEqual(int(f.read()), control)
 
                 def trade():
                     with socket.create_connection(("127.0.0.1", port), timeout=WAIT) as s:
