@@ -93,4 +93,27 @@ TEST_F(Dump, LogsAndDumpsNeverHoldTheCardNumber) {
   EXPECT_EQ(packed.find("1B084C604973D4AE"), std::string::npos);      // the PIN block
 }
 
+TEST_F(Dump, CardsInsideTheAccountFieldsAreStarredInTheirFieldLines) {
+  std::string dir = UseSettings(testkit::Lines(
+      {"[TERMINF]", "LOG_LEVEL=DEBUG", "LOG_FILE_NAME=dl", "DUMP_FILE_NAME=dd", "[WELO]", "giSwipePass="}));
+  // Account details (field 63) with the card in their 20-character account, an account list
+  // (field 47) naming it, and a settlement's field 48 whose digits are no card.
+  std::string details = "0120HEALTH ACCOUNT      " + std::string(kCard) + " 000000012345";
+  std::string list = "[{\"acct\":\"" + std::string(kCard) + "\"}]";
+  auto var2 = [](const std::string& text) {
+    char prefix[5];
+    snprintf(prefix, sizeof prefix, "%04d", (int)text.size());
+    return std::string(prefix) + HexOf(text);
+  };
+  std::string reply = Compose("6000000300", "0210",
+                              {{11, "000123"}, {39, HexOf("00")}, {47, var2(list)}, {63, var2(details)}}, false);
+  StartTrade(2);
+  ASSERT_EQ(Parse(reply), ISO_PARSED);
+  std::string logs = LogFiles(dir);
+  ASSERT_NE(logs.find("field[63]"), std::string::npos) << logs;
+  ASSERT_NE(logs.find("field[47]"), std::string::npos) << logs;
+  EXPECT_EQ(logs.find(kCard), std::string::npos);
+  EXPECT_NE(logs.find("HEALTH ACCOUNT      622202*********0123 000000012345"), std::string::npos) << logs;
+}
+
 }  // namespace
