@@ -1,6 +1,7 @@
 // Prints a service's state and configuration, one "key=value" line each, for tests and by hand:
 //   svcprobe NAME                     state, process id and configuration ("state=MISSING" if none)
 //   svcprobe wait NAME STATE SECONDS  polls until the state is reached; exit 0 when it was
+//   svcprobe disable NAME | enable NAME   sets the start type to disabled, or back to automatic
 // The dependencies come from the service's registry key, which also holds them where the
 // configuration query leaves them out.
 #include <windows.h>
@@ -129,11 +130,25 @@ int Wait(const char* name, const char* want, int seconds) {
   return strcmp(state, want) == 0 ? 0 : 1;
 }
 
+// Exit 0 when the start type was changed.
+int SetStartType(const char* name, DWORD startType) {
+  SC_HANDLE scm = OpenSCManagerA(NULL, NULL, SC_MANAGER_CONNECT);
+  SC_HANDLE s = scm ? OpenServiceA(scm, name, SERVICE_CHANGE_CONFIG) : NULL;
+  bool ok = s && ChangeServiceConfigA(s, SERVICE_NO_CHANGE, startType, SERVICE_NO_CHANGE, NULL, NULL, NULL, NULL,
+                                      NULL, NULL, NULL);
+  printf("start=%s\nchanged=%d\n", StartName(startType), ok ? 1 : 0);
+  if (s) CloseServiceHandle(s);
+  if (scm) CloseServiceHandle(scm);
+  return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 2) return Describe(argv[1]);
   if (argc == 5 && strcmp(argv[1], "wait") == 0) return Wait(argv[2], argv[3], atoi(argv[4]));
-  fprintf(stderr, "usage: svcprobe NAME | svcprobe wait NAME STATE SECONDS\n");
+  if (argc == 3 && strcmp(argv[1], "disable") == 0) return SetStartType(argv[2], SERVICE_DISABLED);
+  if (argc == 3 && strcmp(argv[1], "enable") == 0) return SetStartType(argv[2], SERVICE_AUTO_START);
+  fprintf(stderr, "usage: svcprobe NAME | svcprobe wait NAME STATE SECONDS | svcprobe disable|enable NAME\n");
   return 2;
 }
