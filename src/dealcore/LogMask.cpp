@@ -2,9 +2,11 @@
 // receipt lines). Pure code.
 #include "LogMask.h"
 
+#include <string.h>
+
 namespace {
 
-enum { kMinCard = 13, kMaxRun = 32, kKeepHead = 6, kKeepTail = 4 };
+enum { kMinKnownCard = 11, kMinCard = 13, kMaxRun = 32, kKeepHead = 6, kKeepTail = 4 };
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -26,5 +28,14 @@ void MaskCardRuns(char* text, size_t len) {
     for (size_t k = start; k < i; ++k) {
       if (whole || (k >= start + kKeepHead && k < i - kKeepTail)) text[k] = '*';
     }
+  }
+}
+
+void MaskCardNumber(char* text, size_t len, const char* card, size_t cardLen) {
+  if (text == nullptr || card == nullptr || cardLen < kMinKnownCard || cardLen > len) return;
+  for (size_t i = 0; i + cardLen <= len; ++i) {
+    if (memcmp(text + i, card, cardLen) != 0) continue;
+    for (size_t k = kKeepHead; k < cardLen - kKeepTail; ++k) text[i + k] = '*';
+    i += cardLen - 1;
   }
 }

@@ -174,7 +174,9 @@ void StripLineEnd(char* line) {
 
 void LogLine(const std::string& line) {
   std::string shown = line;
-  MaskCardRuns(&shown[0], shown.size());
+  int n = dynData.lenF002;
+  n = n < 0 ? 0 : (n > (int)sizeof dynData.resF002 ? (int)sizeof dynData.resF002 : n);
+  if (!shown.empty()) MaskCardNumber(&shown[0], shown.size(), dynData.resF002, (size_t)n);
   LOG_DEBUG(kTag, "fpReceipFmt = %s", shown.c_str());
 }
 

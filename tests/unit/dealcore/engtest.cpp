@@ -25,6 +25,7 @@ const char kCard[] = "6222021234567890123";
 namespace {
 
 std::string gDir;
+void* gPrinter = nullptr;
 
 Settings Base(int port) {
   return {{"PIN_COM", "1"}, {"PIN_TYPE", "0"}, {"MK_INDEX", "1"}, {"PIN_INDEX", "1"}, {"MAC_INDEX", "2"},
@@ -92,7 +93,17 @@ bool BindRealLibs() {
 
 void ReleaseLibs() {
   myfreedll();
+  if (gPrinter != nullptr) EngineLibClose(gPrinter);
+  gPrinter = nullptr;
   DeleteInstallSecret(kSecretKeyStoreKey);
+}
+
+bool BindPrinter() {
+  std::string dll = gDir + "tallyroll.dll";
+  if (!CopyFileA((tallytest::ProgramDir() + "tallyroll.dll").c_str(), dll.c_str(), FALSE)) return false;
+  gPrinter = EngineLibOpen(dll.c_str());
+  gsLibs.PrintReceipt = (PfnPrintReceipt)(gPrinter ? EngineLibSymbol(gPrinter, "PrintReceipt") : nullptr);
+  return gsLibs.PrintReceipt != nullptr;
 }
 
 DynData Record(int type, const std::string& trace, long long fen, const std::string& card, const std::string& f63) {

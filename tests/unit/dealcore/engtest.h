@@ -28,6 +28,8 @@ bool LoadSettings();
 // key.ini, the key-store key and both libraries copied in, bound with myloaddll; true on 0.
 bool BindRealLibs();
 void ReleaseLibs();
+// Only tallyroll.dll copied in and its PrintReceipt bound (no key store needed); true when bound.
+bool BindPrinter();
 
 // A journal record of a type, trace, amount and card (empty: no card), with field 63 and the
 // tail fields set as an approved trade leaves them.
