@@ -1381,9 +1381,7 @@ def main(argv=None):
         control.bind(("127.0.0.1", args.control_port))
         control.listen(4)
         threading.Thread(target=_control_loop, args=(host, control, done), daemon=True).start()
-    print(port, flush=True)
-    if control is not None:
-        print("control %d" % control.getsockname()[1], flush=True)
+    # The port files first: whoever read the printed ports may look for them at once.
     for path, value in ((args.port_file, port),
                         (args.control_port_file, control.getsockname()[1] if control is not None else None)):
         if path and value is not None:
@@ -1391,6 +1389,9 @@ def main(argv=None):
             with open(tmp, "w") as f:
                 f.write("%d\n" % value)
             os.replace(tmp, path)
+    print(port, flush=True)
+    if control is not None:
+        print("control %d" % control.getsockname()[1], flush=True)
     for sig in (signal.SIGTERM, signal.SIGINT):
         signal.signal(sig, lambda *_: done.set())
     end = time.monotonic() + args.lifetime if args.lifetime > 0 else None
