@@ -12,6 +12,7 @@ import zlib
 from uidriver import UiDriver, UiDriverError, shot_path, wait_until
 
 SAMPLE = os.environ.get("KIVO_UIDRIVER_SAMPLE", "")
+LISTSAMPLE = os.environ.get("KIVO_UIDRIVER_LISTSAMPLE", "")
 WINE = os.environ.get("WINE", "wine")
 APPEAR = 20.0  # a Wine process start is slow on a loaded machine
 SETTLE = 5.0   # posted input shows up well within this
@@ -178,6 +179,40 @@ class SampleDialogTest(unittest.TestCase):
         self.assertEqual(len(raw), height * (width * 3 + 1))
         px = y * (width * 3 + 1) + 1 + x * 3
         self.assertEqual(tuple(raw[px:px + 3]), BLUE)
+
+
+class ListSampleTest(unittest.TestCase):
+    """The list-view commands through the pipe, on the list sample (listsample.h)."""
+
+    LIST = 1100
+
+    def test_table_columns_selection_and_cells(self):
+        caption = "列表样例 py"
+        app = subprocess.Popen([WINE, LISTSAMPLE, caption], stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with UiDriver() as ui:
+            try:
+                dlg = ui.wait_window(cls="#32770", caption=caption, timeout=APPEAR)
+                self.assertIsNotNone(dlg, "the list sample did not appear")
+                table = ui.table(dlg, self.LIST)
+                self.assertEqual([row[0] for row in table], ["药品", "保健品", "体检服务"])
+                self.assertEqual(table[0], ["药品", "维C", "7.50"])
+                self.assertEqual(table[1][1], "长" * 1500)
+                self.assertEqual(table[2][1], "")
+                self.assertEqual(ui.column(dlg, self.LIST, 2), {"width": 90, "align": "right", "heading": "金额"})
+                self.assertEqual(ui.column(dlg, self.LIST, 1)["align"], "center")
+                self.assertEqual(ui.selected(dlg, self.LIST), [0, 2])
+                left, top, right, bottom = ui.cell_rect(dlg, self.LIST, 1, 1)
+                self.assertEqual(right - left, 200)
+                ui.click_at(ui.control(dlg, self.LIST), (left + right) // 2, (top + bottom) // 2)
+                self.assertTrue(wait_until(lambda: ui.selected(dlg, self.LIST) == [1], SETTLE))
+                with self.assertRaisesRegex(UiDriverError, "usage"):
+                    ui.command("cell 0x%X %d 1" % (dlg, self.LIST))
+                with self.assertRaisesRegex(UiDriverError, "no such column"):
+                    ui.column(dlg, self.LIST, 9)
+            finally:
+                app.kill()
+                app.wait(30)
 
 
 class ProbeTest(unittest.TestCase):

@@ -232,6 +232,37 @@ class UiDriver:
             "rect": tuple(int(v) for v in fields["rect"].split(",")),
         }
 
+    # ---- list views (report view), of any process; rows and columns count from 0
+
+    def rows(self, hwnd, control=0):
+        return int(self.command("rows " + _target(hwnd, control)))
+
+    def columns(self, hwnd, control=0):
+        return int(self.command("columns " + _target(hwnd, control)))
+
+    def cell(self, hwnd, control, row, column):
+        return _unescape(self.command("cell %s %d %d" % (_target(hwnd, control), row, column)))
+
+    def table(self, hwnd, control=0):
+        """Every row as a list of its cells' texts."""
+        n, cols = self.rows(hwnd, control), self.columns(hwnd, control)
+        return [[self.cell(hwnd, control, r, c) for c in range(cols)] for r in range(n)]
+
+    def selected(self, hwnd, control=0):
+        """The selected rows, in order."""
+        return [int(v) for v in self.command("selected " + _target(hwnd, control)).split()]
+
+    def cell_rect(self, hwnd, control, row, column):
+        """(left, top, right, bottom) of the cell in the list's client coordinates."""
+        return tuple(int(v) for v in self.command("cellrect %s %d %d" % (_target(hwnd, control), row, column)).split(","))
+
+    def column(self, hwnd, control, column):
+        """dict: width (int), align ("left", "right", "center"), heading (str)."""
+        answer = self.command("column %s %d" % (_target(hwnd, control), column))
+        head, heading = answer.split(" heading=", 1)
+        fields = dict(item.split("=", 1) for item in head.split())
+        return {"width": int(fields["width"]), "align": fields["align"], "heading": _unescape(heading)}
+
     def pixel(self, hwnd, x, y, origin="client"):
         """(red, green, blue) of the screen at the point."""
         v = int(self.command("pixel 0x%X %s %d %d" % (hwnd, self._origin(origin), x, y)), 16)

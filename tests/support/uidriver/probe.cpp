@@ -29,10 +29,17 @@
 //   shot [<hwnd>] <path to the end of the line> -> ok    (PNG of the display, or of one window;
 //                                                         a path starting with / is a Unix path)
 //   post <target> <msg> <wparam> <lparam>       -> ok    (raw PostMessage, numbers decimal or 0x hex)
+//   rows <target> / columns <target>            -> ok <count>            (a list view's rows, columns)
+//   cell <target> <row> <column>                -> ok <text>
+//   selected <target>                           -> ok [<row> ...]        (selected rows, in order)
+//   cellrect <target> <row> <column>            -> ok <left>,<top>,<right>,<bottom>   (list's client
+//                                                                          coordinates)
+//   column <target> <column>    -> ok width=<w> align=<left|right|center> heading=<text to the end>
 //   quit                                        -> ok, and the probe ends (also at end of input)
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -288,11 +295,12 @@ class Probe {
 
   void TargetCommand(Words w, std::string* answer) {
     const std::string cmd = w[0];
-    static const char* const kLast[] = {"find", "focus", "text", "state", "click", "hover", "press"};
+    static const char* const kLast[] = {"find",  "focus", "text",    "state",   "click",
+                                        "hover", "press", "rows",    "columns", "selected"};
     bool last = false;
     for (const char* k : kLast) last = last || cmd == k;
     bool known = last || cmd == "key" || cmd == "keydown" || cmd == "keyup" || cmd == "char" || cmd == "type" ||
-                 cmd == "post";
+                 cmd == "post" || cmd == "cell" || cmd == "cellrect" || cmd == "column";
     if (!known) return Fail(answer, "unknown command " + cmd);
     HWND t;
     size_t next;
@@ -314,6 +322,15 @@ class Probe {
                uidriver::CheckState(t), sel ? (long)s : -1L, sel ? (long)e : -1L, (long)r.left, (long)r.top,
                (long)r.right, (long)r.bottom);
       *answer = b;
+    } else if (cmd == "rows" || cmd == "columns") {
+      int n = cmd == "rows" ? uidriver::ListRowCount(t) : uidriver::ListColumnCount(t);
+      if (n < 0) return Fail(answer, "not a list view");
+      *answer = "ok " + std::to_string(n);
+    } else if (cmd == "selected") {
+      *answer = "ok";
+      for (int row : uidriver::ListSelection(t)) *answer += " " + std::to_string(row);
+    } else if (cmd == "cell" || cmd == "cellrect" || cmd == "column") {
+      ListCommand(cmd, w, next, t, answer);
     } else if (cmd == "click" || cmd == "hover" || cmd == "press") {
       bool ok = cmd == "click"   ? uidriver::Click(t, via_)
                 : cmd == "hover" ? uidriver::Hover(t, via_)
@@ -346,6 +363,30 @@ class Probe {
         if (!ok) return Fail(answer, InputError());
       }
       *answer = "ok";
+    }
+  }
+
+  // cell, cellrect and column: the row and column numbers after the target.
+  void ListCommand(const std::string& cmd, const Words& w, size_t next, HWND t, std::string* answer) {
+    long row = 0, col = 0;
+    bool byColumn = cmd == "column";
+    size_t want = byColumn ? 1 : 2;
+    if (next + want != w.size() || (!byColumn && !ParseNumber(w[next], &row)) ||
+        !ParseNumber(w[next + want - 1], &col))
+      return Fail(answer, byColumn ? "usage: column <target> <column>" : "usage: " + cmd + " <target> <row> <column>");
+    if (cmd == "cell") {
+      *answer = "ok " + Escape(uidriver::ListCell(t, (int)row, (int)col));
+    } else if (cmd == "cellrect") {
+      RECT r;
+      if (!uidriver::ListCellRect(t, (int)row, (int)col, &r)) return Fail(answer, "no such cell");
+      char b[80];
+      snprintf(b, sizeof(b), "ok %ld,%ld,%ld,%ld", (long)r.left, (long)r.top, (long)r.right, (long)r.bottom);
+      *answer = b;
+    } else {
+      uidriver::ListColumnInfo c;
+      if (!uidriver::ListColumn(t, (int)col, &c)) return Fail(answer, "no such column");
+      const char* align = c.format == LVCFMT_RIGHT ? "right" : c.format == LVCFMT_CENTER ? "center" : "left";
+      *answer = "ok width=" + std::to_string(c.width) + " align=" + align + " heading=" + Escape(c.heading);
     }
   }
 

@@ -2,6 +2,7 @@
 // PNG screenshots. Works on windows of other processes; every cross-process send has a time-out.
 #include "uidriver.h"
 
+#include <commctrl.h>
 #include <zlib.h>
 
 #include <cctype>
@@ -60,6 +61,42 @@ BOOL CALLBACK MatchId(HWND w, LPARAM lp) {
   a->found = w;
   return FALSE;
 }
+
+// ---- memory of another process
+
+// A buffer in the process that owns a window, for the messages whose lParam points at memory:
+// the list view reads and writes it in its own address space.
+class RemoteBuffer {
+ public:
+  RemoteBuffer(HWND w, size_t size) {
+    DWORD pid = 0;
+    if (!IsWindow(w) || !GetWindowThreadProcessId(w, &pid)) return;
+    process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (process_) base_ = VirtualAllocEx(process_, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  }
+  ~RemoteBuffer() {
+    if (base_) VirtualFreeEx(process_, base_, 0, MEM_RELEASE);
+    if (process_) CloseHandle(process_);
+  }
+  RemoteBuffer(const RemoteBuffer&) = delete;
+  RemoteBuffer& operator=(const RemoteBuffer&) = delete;
+
+  bool ok() const { return base_ != nullptr; }
+  // The address of offset as the other process sees it.
+  char* At(size_t offset) const { return static_cast<char*>(base_) + offset; }
+  bool Write(size_t offset, const void* data, size_t n) const {
+    SIZE_T done = 0;
+    return WriteProcessMemory(process_, At(offset), data, n, &done) && done == n;
+  }
+  bool Read(size_t offset, void* data, size_t n) const {
+    SIZE_T done = 0;
+    return ReadProcessMemory(process_, At(offset), data, n, &done) && done == n;
+  }
+
+ private:
+  HANDLE process_ = nullptr;
+  void* base_ = nullptr;
+};
 
 // ---- keys
 
@@ -498,6 +535,87 @@ RECT ClientRectOnScreen(HWND window) {
   if (!GetClientRect(window, &r)) return r;
   MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&r), 2);
   return r;
+}
+
+// ---- list views
+
+int ListRowCount(HWND list) {
+  DWORD_PTR n = 0;
+  if (!IsWindow(list) || !SendTimeout(list, LVM_GETITEMCOUNT, 0, 0, &n)) return -1;
+  return (int)n;
+}
+
+int ListColumnCount(HWND list) {
+  DWORD_PTR header = 0, n = 0;
+  if (!IsWindow(list) || !SendTimeout(list, LVM_GETHEADER, 0, 0, &header) || !header) return -1;
+  if (!SendTimeout(reinterpret_cast<HWND>(header), HDM_GETITEMCOUNT, 0, 0, &n)) return -1;
+  return (int)(LONG_PTR)n;
+}
+
+std::string ListCell(HWND list, int row, int column) {
+  // The text grows into a larger buffer while it fills the one given.
+  for (size_t cap = 1024; cap <= 65536; cap *= 4) {
+    RemoteBuffer mem(list, sizeof(LVITEMA) + cap);
+    if (!mem.ok()) return std::string();
+    LVITEMA item = {};
+    item.iSubItem = column;
+    item.pszText = mem.At(sizeof item);
+    item.cchTextMax = (int)cap;
+    DWORD_PTR got = 0;
+    if (!mem.Write(0, &item, sizeof item) ||
+        !SendTimeout(list, LVM_GETITEMTEXTA, (WPARAM)row, reinterpret_cast<LPARAM>(mem.At(0)), &got))
+      return std::string();
+    if (got + 1 < cap || cap == 65536) {
+      std::string text(got, '\0');
+      if (got && !mem.Read(sizeof item, &text[0], got)) return std::string();
+      return text;
+    }
+  }
+  return std::string();
+}
+
+std::vector<int> ListSelection(HWND list) {
+  std::vector<int> rows;
+  int count = ListRowCount(list);
+  DWORD_PTR at = (DWORD_PTR)-1;
+  while ((int)rows.size() < count &&
+         SendTimeout(list, LVM_GETNEXTITEM, (WPARAM)(int)at, MAKELPARAM(LVNI_SELECTED, 0), &at) && (int)at >= 0)
+    rows.push_back((int)at);
+  return rows;
+}
+
+bool ListCellRect(HWND list, int row, int column, RECT* out) {
+  RemoteBuffer mem(list, sizeof(RECT));
+  RECT r = {LVIR_BOUNDS, column, 0, 0};
+  DWORD_PTR ok = 0, width = 0;
+  if (!out || !mem.ok() || !mem.Write(0, &r, sizeof r) ||
+      !SendTimeout(list, LVM_GETSUBITEMRECT, (WPARAM)row, reinterpret_cast<LPARAM>(mem.At(0)), &ok) || !ok ||
+      !mem.Read(0, &r, sizeof r))
+    return false;
+  // Column 0 answers the whole row.
+  if (column == 0 && SendTimeout(list, LVM_GETCOLUMNWIDTH, 0, 0, &width)) r.right = r.left + (LONG)width;
+  *out = r;
+  return true;
+}
+
+bool ListColumn(HWND list, int column, ListColumnInfo* out) {
+  const int cap = 512;
+  RemoteBuffer mem(list, sizeof(LVCOLUMNA) + cap);
+  LVCOLUMNA c = {};
+  c.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
+  c.pszText = mem.At(sizeof c);
+  c.cchTextMax = cap;
+  char text[cap] = "";
+  DWORD_PTR ok = 0;
+  if (!out || !mem.ok() || !mem.Write(0, &c, sizeof c) ||
+      !SendTimeout(list, LVM_GETCOLUMNA, (WPARAM)column, reinterpret_cast<LPARAM>(mem.At(0)), &ok) || !ok ||
+      !mem.Read(0, &c, sizeof c) || !mem.Read(sizeof c, text, cap))
+    return false;
+  text[cap - 1] = '\0';
+  out->heading = text;
+  out->width = c.cx;
+  out->format = c.fmt & LVCFMT_JUSTIFYMASK;
+  return true;
 }
 
 // ---- pixels

@@ -109,6 +109,24 @@ bool WaitUntil(Pred pred, DWORD timeoutMs) {
   }
 }
 
+// List views (report view) of any process; rows and columns count from 0. The list's memory is
+// read through a buffer placed in its process, so every call also works across processes.
+// Rows: -1 when the list does not answer.
+int ListRowCount(HWND list);
+int ListColumnCount(HWND list);
+// The text of one cell ("" when there is none).
+std::string ListCell(HWND list, int row, int column);
+// The selected rows, in order.
+std::vector<int> ListSelection(HWND list);
+// One cell's rectangle in the list's client coordinates (column 0: that column only, not the row).
+bool ListCellRect(HWND list, int row, int column, RECT* out);
+struct ListColumnInfo {
+  std::string heading;
+  int width = 0;
+  int format = 0;  // LVCFMT_LEFT, LVCFMT_RIGHT or LVCFMT_CENTER
+};
+bool ListColumn(HWND list, int column, ListColumnInfo* out);
+
 // Pixels, read from the screen as it is shown (what a person sees, other windows included).
 struct Image {
   int width = 0;
