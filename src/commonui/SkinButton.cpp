@@ -4,8 +4,14 @@
 
 namespace {
 const COLORREF kCodeColor = 0x225AF0;
-const int kCodeChars = 2;  // the function code before the title
+const int kCodeDigits = 2;  // the longest function code before the title
 }  // namespace
+
+int SkinCaptionCodeLength(const char* caption) {
+  int n = 0;
+  while (caption && n < kCodeDigits && caption[n] >= '0' && caption[n] <= '9') ++n;
+  return n;
+}
 
 BEGIN_MESSAGE_MAP(CSkinButton, CButton)
   ON_WM_CTLCOLOR_REFLECT()
@@ -118,8 +124,9 @@ void CSkinButton::DrawSkin(CDC* dc) {
   if (m_bEnabled) {
     dc->SetTextColor(m_clrText);
     if (state == STATE_NORMAL) {
-      CString title = m_strCaption.Mid(kCodeChars);
-      CString code = m_strCaption.Left(kCodeChars);
+      int codeLength = SkinCaptionCodeLength(m_strCaption);
+      CString title = m_strCaption.Mid(codeLength);
+      CString code = m_strCaption.Left(codeLength);
       dc->TextOut(29, 16, title);
       dc->SetTextColor(kCodeColor);
       dc->TextOut(6, 17, code);

@@ -1,6 +1,6 @@
 // CSkinButton: an owner-drawn push button painted from three 125 x 63 bitmap resources of the
-// module (normal, pressed, hover). In its normal look the first two characters of the caption
-// (the function code) stand apart in their own colour; under the mouse the caption is centred.
+// module (normal, pressed, hover). In its normal look the function code at the head of the
+// caption stands apart in its own colour; under the mouse the caption is centred.
 #pragma once
 #include "Afx.h"
 
@@ -12,6 +12,10 @@ struct SkinButtonBitmapIds {
   UINT hover;
 };
 extern const SkinButtonBitmapIds gSkinButtonBitmaps;
+
+// The bytes of a caption that are its function code: its leading decimal digits, at most two
+// ("9印结算单" gives 1, "10撤销" 2, "消费" 0), so the title never starts with half a character.
+int SkinCaptionCodeLength(const char* caption);
 
 class CSkinButton : public CButton {
  public:

@@ -6,6 +6,7 @@
 
 #include "KivoPlatform.h"
 #include "NoteLog.h"
+#include "SkinFrame.h"
 
 namespace {
 
@@ -85,6 +86,12 @@ CSkinDialog::~CSkinDialog() { ReleasePictures(); }
 void CSkinDialog::DoDataExchange(CDataExchange* dx) { CDialog::DoDataExchange(dx); }
 
 LRESULT CSkinDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  // The painted frame is the only one: see SkinFrame.h.
+  if (message == WM_NCCREATE) SkinDropSystemFrame(m_hWnd);
+  if (message == WM_NCHITTEST) {
+    POINT screen = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
+    return SkinHitTest(m_hWnd, screen, m_nCaptionHeight);
+  }
   LRESULT r = CDialog::DefWindowProc(message, wParam, lParam);
   if (m_hWnd && ::IsWindow(m_hWnd) &&
       (message == WM_MOVE || message == WM_PAINT || message == WM_NCPAINT || message == WM_NOTIFY))
@@ -114,13 +121,13 @@ void CSkinDialog::ReleasePictures() {
 }
 
 void CSkinDialog::OnNcCalcSize(BOOL calcValidRects, NCCALCSIZE_PARAMS* params) {
-  // params->rgrc[0] is also the whole RECT when calcValidRects is FALSE.
-  RECT& r = params->rgrc[0];
-  int width = r.right - r.left;
-  r.top += m_nCaptionHeight -
-           (::GetSystemMetrics(SM_CYCAPTION) + ::GetSystemMetrics(SM_CYDLGFRAME) + ::GetSystemMetrics(SM_CYBORDER));
-  r.right -= 4;
-  r.bottom -= 4;
+  // params->rgrc[0] is also the whole RECT when calcValidRects is FALSE. The window has no system
+  // frame: the client area starts below the whole caption, inside the dialog frame's width on the
+  // left and 4 pixels more on the right and at the bottom.
+  int width = params->rgrc[0].right - params->rgrc[0].left;
+  int frameX = ::GetSystemMetrics(SM_CXDLGFRAME);
+  int frameY = ::GetSystemMetrics(SM_CYDLGFRAME);
+  SkinApplyInsets(params, SkinFrameInsets{frameX, m_nCaptionHeight, frameX + 4, frameY + 4});
   CDialog::OnNcCalcSize(calcValidRects, params);
   m_rcClose.SetRect(width - 30, 12, width - 30 + kCloseSize, 12 + kCloseSize);
 }

@@ -32,11 +32,17 @@ struct FindArgs {
   const char* className;
   const char* caption;
   HWND found;
+  DWORD pid;  // 0: any process
 };
 
 BOOL CALLBACK MatchTopLevel(HWND w, LPARAM lp) {
   FindArgs* a = reinterpret_cast<FindArgs*>(lp);
   if (!IsWindowVisible(w)) return TRUE;
+  if (a->pid) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (pid != a->pid) return TRUE;
+  }
   char buf[512];
   if (a->className && *a->className) {
     if (!GetClassNameA(w, buf, sizeof(buf)) || strcmp(buf, a->className) != 0) return TRUE;
@@ -326,7 +332,12 @@ std::string WindowsPath(const char* unixOrWindows) {
 // ---- finding
 
 HWND WaitWindow(const char* className, const char* caption, DWORD timeoutMs) {
-  FindArgs a = {className, caption, nullptr};
+  return WaitWindowOf(nullptr, className, caption, timeoutMs);
+}
+
+HWND WaitWindowOf(HANDLE process, const char* className, const char* caption, DWORD timeoutMs) {
+  FindArgs a = {className, caption, nullptr, process ? GetProcessId(process) : 0};
+  if (process && !a.pid) return nullptr;
   WaitUntil(
       [&] {
         a.found = nullptr;

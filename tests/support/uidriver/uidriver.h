@@ -37,6 +37,9 @@ enum class Origin { kWindow, kClient, kScreen };
 // Finding windows. className and caption may be null or "" to match any; the caption must match whole.
 // Only visible top-level windows count. Returns null when none appeared within timeoutMs.
 HWND WaitWindow(const char* className, const char* caption, DWORD timeoutMs);
+// The same among the windows of one process (from Start): a window of an earlier run that is
+// still going away never matches.
+HWND WaitWindowOf(HANDLE process, const char* className, const char* caption, DWORD timeoutMs);
 // The descendant of window with this control id (direct children first), or null.
 HWND Control(HWND window, int id);
 // True once window no longer exists (within timeoutMs).

@@ -40,11 +40,15 @@ RECT Box(int l, int t, int r, int b) { return RECT{l, t, r, b}; }
 // The close button's 14 x 14 box at (width - 30, 12).
 RECT CloseBox(const Frame& f) { return Box(f.w - 30, 12, f.w - 16, 26); }
 
-// The caption, the logo and the close button, each where the frame puts it.
+// The caption, the logo and the close button, each where the frame puts it. Every one of the
+// caption's 39 rows shows (the caption grey fills most of each row), the title's top rows
+// included, and the client area begins right below.
 void ExpectCaption(const Frame& f, COLORREF logo) {
-  RECT caption = Box(0, 0, f.w - 7, 39);
-  int area = (f.w - 7) * 39;
-  EXPECT_GT(CountColour(f.image, caption, kCaptionGrey), area * 3 / 4) << "the caption is the caption grey";
+  for (int y = 0; y < 39; ++y)
+    EXPECT_GT(CountColour(f.image, Box(0, y, f.w - 7, y + 1), kCaptionGrey), (f.w - 7) / 2)
+        << "caption row " << y;
+  EXPECT_GT(CountColour(f.image, Box(8, 39, f.w - 16, 40), kClientGrey), (f.w - 24) / 2) << "the client below";
+  EXPECT_TRUE(HasColour(f.image, Box(25, 8, f.w - 32, 16), kCaptionText)) << "the top of the title";
   EXPECT_EQ(CountColour(f.image, Box(10, 16, 17, 23), logo), 49) << "the 7 x 7 logo at (10, 16)";
   EXPECT_EQ(CountColour(f.image, Box(0, 0, 10, 39), logo), 0);
   EXPECT_EQ(CountColour(f.image, CloseBox(f), uikit::kClose), 14 * 14) << "the normal close button";
@@ -73,9 +77,10 @@ TEST(SkinnedFrame, DrawsCaptionFrameAndClientFromThePictures) {
   ASSERT_TRUE(uikit::WaitControlText(dlg, kInitId, "init=1")) << "every picture loaded";
   RECT wr = uidriver::WindowRect(dlg);
   RECT cr = uidriver::ClientRectOnScreen(dlg);
-  // The top moves down by 39 less the caption, dialog frame and border the default counts on;
-  // the default then takes the caption and the dialog frame only.
-  EXPECT_EQ(cr.top - wr.top, 39 - GetSystemMetrics(SM_CYBORDER)) << "the client area starts below the caption";
+  EXPECT_EQ(cr.top - wr.top, 39) << "the client area starts below the caption";
+  EXPECT_EQ(cr.left - wr.left, GetSystemMetrics(SM_CXDLGFRAME));
+  EXPECT_EQ(wr.right - cr.right, GetSystemMetrics(SM_CXDLGFRAME) + 4);
+  EXPECT_EQ(wr.bottom - cr.bottom, GetSystemMetrics(SM_CYDLGFRAME) + 4);
   RECT sr = uidriver::WindowRect(uidriver::Control(dlg, kTextId));
   RECT text = Box(sr.left - wr.left, sr.top - wr.top, sr.right - wr.left, sr.bottom - wr.top);
   Frame f;
@@ -105,6 +110,40 @@ TEST(SkinnedFrame, DrawsCaptionFrameAndClientFromThePictures) {
   ASSERT_TRUE(uidriver::Key(dlg, VK_ESCAPE));
   ASSERT_TRUE(host.Finish());
   EXPECT_EQ(host.Result(), IDCANCEL);
+}
+
+// Wine on X draws a window's frame itself (the test prefix's setting) or leaves it to a window
+// manager (its default): then only the part of a window below a system caption is shown. Neither
+// may cut the painted caption. The second host runs under a name of its own with Wine's defaults.
+TEST(SkinnedFrame, CaptionShowsWholeWhetherWineDrawsFramesOrLeavesThemToAManager) {
+  struct {
+    const char* name;
+    const char* exe;
+  } cases[] = {{"Wine draws frames", "dialoghost.exe"}, {"frames left to a manager", "skinhost.exe"}};
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\AppDefaults\\skinhost.exe\\X11 Driver", 0, nullptr, 0,
+                            KEY_SET_VALUE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  for (const char* value : {"Decorated", "Managed"})
+    RegSetValueExA(key, value, 0, REG_SZ, reinterpret_cast<const BYTE*>("Y"), 2);
+  RegCloseKey(key);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostRun host("dialoghost.exe", c.exe);
+    HWND dlg = host.Start("skin", kCaption);
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(uikit::WaitControlText(dlg, kInitId, "init=1"));
+    EXPECT_EQ(GetWindowLongA(dlg, GWL_STYLE) & WS_CAPTION, 0) << "no system caption to reserve room for";
+    Frame f;
+    EXPECT_TRUE(uidriver::WaitUntil(
+        [&] { return Capture(dlg, &f) && CountColour(f.image, CloseBox(f), uikit::kClose) == 14 * 14; },
+        uikit::kSettle));
+    host.Shot(dlg, c.exe[0] == 's' ? "commonui_skin_frame_manager" : "commonui_skin_frame_drawn");
+    ExpectCaption(f, uikit::kLogo);
+    ASSERT_TRUE(uidriver::Key(dlg, VK_ESCAPE));
+    ASSERT_TRUE(host.Finish(uikit::kAppear));
+    EXPECT_EQ(host.Result(), IDCANCEL);
+  }
 }
 
 TEST(SkinnedFrame, CloseButtonSwapsToItsHoverPictureOnceEachWay) {

@@ -51,13 +51,14 @@ class SupervisorCheck : public ::testing::Test {
     ASSERT_TRUE(number_ && password_ && status_);
     ASSERT_TRUE(uidriver::WaitFocus(number_, uikit::kSettle));
   }
-  void TypeInto(HWND edit, const char* text) {
+  // Types text; the edit then shows shown (text itself when null).
+  void TypeInto(HWND edit, const char* text, const char* shown = nullptr) {
     ASSERT_TRUE(uidriver::Type(edit, text));
-    ASSERT_TRUE(uidriver::WaitText(edit, text, uikit::kSettle)) << uidriver::Text(edit);
+    ASSERT_TRUE(uidriver::WaitText(edit, shown ? shown : text, uikit::kSettle)) << uidriver::Text(edit);
   }
-  // Number, Enter, password, Enter.
+  // Number (added to what the number edit shows), Enter, password, Enter.
   void Enter(const char* number, const char* password) {
-    TypeInto(number_, number);
+    TypeInto(number_, number, (uidriver::Text(number_) + number).c_str());
     ASSERT_TRUE(uidriver::Key(number_, VK_RETURN));
     ASSERT_TRUE(uidriver::WaitFocus(password_, uikit::kSettle)) << "Enter moves on to the password";
     TypeInto(password_, password);
@@ -99,8 +100,10 @@ TEST_F(SupervisorCheck, WrongPasswordIsRefusedAndTheRightPairIsAccepted) {
   Show();
   Enter("9001", "9999");
   ExpectRefused("密码错误", "commonui_supervisor_wrong_password");
-  // Both texts are selected, so typing replaces them.
-  Enter("9001", "1234");
+  // Both texts are selected, so typing replaces them: the first key leaves one digit (a wait on
+  // the whole number would pass before any key was handled).
+  TypeInto(number_, "9");
+  Enter("001", "1234");
   ExpectEnd(IDOK);
   EXPECT_EQ(host_->Value("number"), "9001");
 }

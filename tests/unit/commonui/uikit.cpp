@@ -79,9 +79,9 @@ std::string SolidBmp(int width, int height, COLORREF colour, int firstRow, COLOR
   return bmp + pixels;
 }
 
-HostRun::HostRun(const char* exe) : exe_(exe) {
+HostRun::HostRun(const char* exe, const char* copyAs) : exe_(copyAs ? copyAs : exe) {
   dir_ = testkit::ScratchDir();
-  EXPECT_TRUE(CopyFileA((TestsFolder() + exe_).c_str(), (dir_ + exe_).c_str(), FALSE));
+  EXPECT_TRUE(CopyFileA((TestsFolder() + exe).c_str(), (dir_ + exe_).c_str(), FALSE));
   CopyPictures(dir_ + "image\\");
 }
 
@@ -118,7 +118,7 @@ HWND HostRun::Start(const std::string& args, const char* caption) {
   process_ = uidriver::Start(cmd.c_str());
   EXPECT_NE(process_, nullptr) << "cannot start " << cmd;
   if (!process_) return nullptr;
-  HWND w = uidriver::WaitWindow("#32770", caption, kAppear);
+  HWND w = uidriver::WaitWindowOf(process_, "#32770", caption, kAppear);
   EXPECT_NE(w, nullptr) << "no window \"" << caption << "\" (is DISPLAY set?)";
   return w;
 }

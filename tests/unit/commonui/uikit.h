@@ -32,7 +32,9 @@ std::string SolidBmp(int width, int height, COLORREF colour, int firstRow = -1, 
 // the same command line) in a scratch folder of its own.
 class HostRun {
  public:
-  explicit HostRun(const char* exe = "dialoghost.exe");
+  // copyAs: the name the host runs under when not its own (a name of its own gets Wine settings
+  // of its own).
+  explicit HostRun(const char* exe = "dialoghost.exe", const char* copyAs = nullptr);
   ~HostRun();  // ends the host if it still runs
   HostRun(const HostRun&) = delete;
   HostRun& operator=(const HostRun&) = delete;
@@ -44,11 +46,12 @@ class HostRun {
   void AddLibrary(COLORREF logo);
   void WriteFile(const char* name, const std::string& bytes);
 
-  // Starts "<exe> <args> --out=<result file>" and waits for a visible window with the
-  // caption; null (and the test failed) when none came.
+  // Starts "<exe> <args> --out=<result file>" and waits for a visible window of that process
+  // with the caption; null (and the test failed) when none came.
   HWND Start(const std::string& args, const char* caption);
-  // Waits for the host to end and reads its result lines; false when it did not end in time.
-  bool Finish(DWORD timeoutMs = kSettle);
+  // Waits for the host to end and reads its result lines; false when it did not end in time
+  // (a Wine process can take as long to end as to start on a loaded machine).
+  bool Finish(DWORD timeoutMs = kAppear);
   int Result() const;                         // "result": the dialog's end code, -99 unknown
   std::string Value(const char* key) const;   // "" when missing
 
