@@ -4,7 +4,6 @@
 #include <objbase.h>
 #include <shellapi.h>
 #include <shlobj.h>
-#include <tlhelp32.h>
 
 #include <stdio.h>
 #include <string.h>
@@ -14,6 +13,7 @@
 #include "CfgProfile.h"
 #include "NoteLog.h"
 #include "ParamQueue.h"
+#include "ProcessFind.h"
 #include "Paths.h"
 
 namespace {
@@ -338,50 +338,6 @@ int EnsureHostService() {
 
 // ---- the old stand-alone agent ----
 
-typedef BOOL(WINAPI* QueryImageNameFn)(HANDLE, DWORD, LPSTR, PDWORD);
-
-// The full path of a process's program file. false when it cannot be read.
-bool ProcessImage(DWORD pid, char* out, DWORD cap) {
-  QueryImageNameFn query =
-      (QueryImageNameFn)(void*)GetProcAddress(GetModuleHandleA("kernel32.dll"), "QueryFullProcessImageNameA");
-  if (query) {
-    HANDLE h = OpenProcess(0x1000 /* PROCESS_QUERY_LIMITED_INFORMATION */, FALSE, pid);
-    if (h) {
-      DWORD size = cap;
-      BOOL ok = query(h, 0, out, &size);
-      CloseHandle(h);
-      if (ok) return true;
-    }
-  }
-  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, pid);
-  if (snap == INVALID_HANDLE_VALUE) return false;
-  MODULEENTRY32 me;
-  me.dwSize = sizeof me;
-  bool ok = Module32First(snap, &me) != FALSE;
-  if (ok) snprintf(out, cap, "%s", me.szExePath);
-  CloseHandle(snap);
-  return ok;
-}
-
-// The id of the first running process whose program file name is exactly name and whose program
-// file is imagePath (a process of that name elsewhere is not ours to end); -1 when none.
-long FindProcessByName(const char* name, const char* imagePath) {
-  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snap == INVALID_HANDLE_VALUE) return -1;
-  long found = -1;
-  PROCESSENTRY32 pe;
-  pe.dwSize = sizeof pe;
-  for (BOOL ok = Process32First(snap, &pe); ok && found < 0; ok = Process32Next(snap, &pe)) {
-    if (strcmp(pe.szExeFile, name) != 0) continue;
-    char image[MAX_PATH];
-    if (!ProcessImage(pe.th32ProcessID, image, sizeof image)) continue;
-    if (lstrcmpiA(image, imagePath) == 0) found = (long)pe.th32ProcessID;
-    else LOG_INFO(kTag, "%s of another folder is left alone: %s", name, image);
-  }
-  CloseHandle(snap);
-  return found;
-}
-
 int RemoveOldAgent() {
   bool present = false;
   if (StepDone(kAgentDone, &present)) {
@@ -391,7 +347,7 @@ int RemoveOldAgent() {
   LOG_INFO(kTag, "old agent begin");
   char exe[kPathCap];
   if (InBase(kAgentExe, exe, sizeof exe) && FileExists(exe)) {
-    long pid = FindProcessByName(kAgentExe, exe);
+    long pid = FindProcessByName(kAgentExe, exe, kTag);
     if (pid < 0) {
       if (!DeleteFileA(exe)) {
         LOG_ERROR(kTag, "deleting %s failed, error %lu", exe, (unsigned long)GetLastError());
