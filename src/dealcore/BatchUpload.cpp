@@ -16,7 +16,7 @@ namespace {
 
 const char kTag[] = "SALE";
 
-enum { kGroupMax = 8, kEntryDigits = 40, kCardDigits = 20, kFrameMax = 6143, kEndTries = 2 };
+enum { kGroupMax = 8, kEntryDigits = 40, kCardDigits = 20, kEndTries = 2 };
 
 struct Upload {
   int flag;
@@ -90,14 +90,9 @@ int SendBatchEnd(long long taken) {
 int SendUploadMessage(int type) {
   gsInData.tratype = type;
   static unsigned char buf[HOST_BUF_SIZE];
-  memset(buf, 0, sizeof buf);
-  HostHead(buf, ISO_HEAD_SHORT);
-  int n = ISO8583_BuildFrame(IsoTemplateFor(type), buf + ISO_HEAD_SIZE);
-  if (n <= 0 || n > kFrameMax) {
-    LOG_ERROR(kTag, "upload message of type %d not built: %d", type, n);
-    return UPLOAD_MSG_NOT_BUILT;
-  }
-  int rc = nReadWriteToSrv2(gsTerm.host_ip, gsTerm.host_port, buf, n + ISO_HEAD_SIZE, gsTerm.timeout,
+  int n = BuildShortHeadRequest(buf);
+  if (n == 0) return UPLOAD_MSG_NOT_BUILT;
+  int rc = nReadWriteToSrv2(gsTerm.host_ip, gsTerm.host_port, buf, n, gsTerm.timeout,
                             gsTerm.comm_flag);
   AddTraceNo();
   if (rc <= 0) return UPLOAD_MSG_NO_ANSWER;

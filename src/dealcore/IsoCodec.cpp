@@ -478,6 +478,17 @@ int ISO8583_BuildFrameN(const IsoTemplate* row, unsigned char* out, int cap) {
   return pos;
 }
 
+int BuildShortHeadRequest(unsigned char* buf) {
+  memset(buf, 0, ISO_HEAD_SIZE + ISO_OUT_MIN);
+  HostHead(buf, ISO_HEAD_SHORT);
+  int n = ISO8583_BuildFrame(IsoTemplateFor(gsInData.tratype), buf + ISO_HEAD_SIZE);
+  if (n <= 0 || n > ISO_SHORT_FRAME_MAX) {
+    LOG_ERROR(kTag, "request of type %d not built: %d", (int)gsInData.tratype, n);
+    return 0;
+  }
+  return n + ISO_HEAD_SIZE;
+}
+
 int ISO8583_FreeFrame(const unsigned char* reply) { return ISO8583_FreeFrameN(reply, ISO_REPLY_MAX); }
 
 int ISO8583_FreeFrameN(const unsigned char* reply, int available) {

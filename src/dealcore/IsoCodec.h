@@ -24,6 +24,13 @@ enum { ISO_PARSED = 1, ISO_UNPARSABLE = -1 };
 // 17-29 zero.
 void HostHead(unsigned char* head, int filled);
 
+// The request of a message that fills only ISO_HEAD_SHORT bytes of its head (reversal, upload,
+// card-number inquiry): HostHead, then the frame of gsInData.tratype's template, into buf (at
+// least ISO_HEAD_SIZE + ISO_OUT_MIN bytes). The bytes to send, head included, or 0 when the frame
+// is not built or longer than ISO_SHORT_FRAME_MAX.
+enum { ISO_SHORT_FRAME_MAX = 6143 };
+int BuildShortHeadRequest(unsigned char* buf);
+
 // Builds the request of gsInData.tratype from its template row into out (at least
 // ISO_OUT_MIN bytes): the byte count from the length bytes on, ISO_BUILD_FAILED, or
 // ISO_MAC_FAILED. The N form writes at most cap bytes.

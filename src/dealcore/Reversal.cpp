@@ -19,8 +19,6 @@ namespace {
 
 const char kTag[] = "SALE";
 
-enum { kFrameMax = 6143 };
-
 struct TypePair {
   int trade, reversal;
 };
@@ -108,15 +106,12 @@ int Reversal(const char* reason) {
   if (reason != nullptr) memcpy(gsInData.rspcode, reason, strnlen(reason, 2));
 
   static unsigned char buf[HOST_BUF_SIZE];
-  memset(buf, 0, sizeof buf);
-  HostHead(buf, ISO_HEAD_SHORT);
-  int n = ISO8583_BuildFrame(IsoTemplateFor(type), buf + ISO_HEAD_SIZE);
-  if (n <= 0 || n > kFrameMax) {
-    LOG_ERROR(kTag, "reversal of type %d not built: %d", type, n);
+  int n = BuildShortHeadRequest(buf);
+  if (n == 0) {
     CountAttempt(0);
     return REVERSAL_NOT_BUILT;
   }
-  int rc = nReadWriteToSrv2(gsTerm.host_ip, gsTerm.host_port, buf, n + ISO_HEAD_SIZE, gsTerm.timeout,
+  int rc = nReadWriteToSrv2(gsTerm.host_ip, gsTerm.host_port, buf, n, gsTerm.timeout,
                             gsTerm.comm_flag);
   LOG_INFO(kTag, "nReadWriteToSrv2 ret = %d", rc);
   AdvanceFromCurrentTrace();

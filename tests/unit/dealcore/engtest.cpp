@@ -154,4 +154,19 @@ std::string Setting(const std::string& key) {
   return v;
 }
 
+void HostTest::SetUp() {
+  dir_ = UseEngineDir();
+  CreateDirectoryA((dir_ + "host").c_str(), nullptr);
+  host_.reset(new hostsim::Host(dir_ + "host\\"));
+  ASSERT_TRUE(host_->Ok()) << host_->Error();
+  Configure({});
+}
+
+void HostTest::Configure(const Settings& changes) {
+  WriteSettings(host_->Port(), changes);
+  ASSERT_TRUE(LoadSettings());
+  memcpy(gsInData.casher, "0001abcdefghij", 14);
+  memcpy(gsInData.counter, "POS00001", 8);
+}
+
 }  // namespace engtest

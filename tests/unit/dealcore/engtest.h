@@ -4,11 +4,13 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "EngineRecords.h"
+#include "hostsim.h"
 
 namespace engtest {
 
@@ -43,5 +45,16 @@ std::string Journal();
 std::string Logs();
 // A setting of section TERMINF as the file holds it.
 std::string Setting(const std::string& key);
+
+// A test with an engine folder and an acquirer host of its own; the settings name the host.
+class HostTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  // Settings written with the changes and read with InitCfg; the trade's cashier and register.
+  void Configure(const Settings& changes);
+
+  std::string dir_;
+  std::unique_ptr<hostsim::Host> host_;
+};
 
 }  // namespace engtest

@@ -37,20 +37,10 @@ std::string Entry(const char* flag, const std::string& trace, const std::string&
   return std::string(flag) + trace + std::string(20 - card.size(), '0') + card + amount;
 }
 
-class BatchTest : public ::testing::Test {
+class BatchTest : public engtest::HostTest {
  protected:
   void SetUp() override {
-    dir_ = engtest::UseEngineDir();
-    CreateDirectoryA((dir_ + "host").c_str(), nullptr);
-    host_.reset(new hostsim::Host(dir_ + "host\\"));
-    ASSERT_TRUE(host_->Ok()) << host_->Error();
-    Configure({});
-  }
-  void Configure(const engtest::Settings& s) {
-    engtest::WriteSettings(host_->Port(), s);
-    ASSERT_TRUE(engtest::LoadSettings());
-    memcpy(gsInData.casher, "0001abcdefghij", 14);
-    memcpy(gsInData.counter, "POS00001", 8);
+    HostTest::SetUp();
     gsInData.tratype = 4;
   }
   std::vector<hostsim::Request> Uploads() {
@@ -59,9 +49,6 @@ class BatchTest : public ::testing::Test {
       if (r.kind == "batch_upload" || r.kind == "batch_end") out.push_back(r);
     return out;
   }
-
-  std::string dir_;
-  std::unique_ptr<hostsim::Host> host_;
 };
 
 TEST_F(BatchTest, TheSettlementRequestCarriesTheJournalsTotals) {
@@ -213,6 +200,7 @@ TEST_F(BatchTest, HowAnAnswerToAnUploadMessageIsJudged) {
 
 TEST_F(BatchTest, TheTraceNumberWrapsAfter500000AsTheHostSeesIt) {
   Configure({{"STANS", "499999"}});
+  gsInData.tratype = 4;
   std::vector<DynData> recs;
   for (int i = 1; i <= 9; ++i) recs.push_back(Record(28, Trace(i), i));
   engtest::WriteJournal(recs);

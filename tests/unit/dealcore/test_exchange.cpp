@@ -25,25 +25,12 @@ std::string Repeat(const std::string& s, int n) {
   return out;
 }
 
-class ExchangeTest : public ::testing::Test {
+class ExchangeTest : public engtest::HostTest {
  protected:
-  void SetUp() override {
-    dir_ = engtest::UseEngineDir();
-    CreateDirectoryA((dir_ + "host").c_str(), nullptr);
-    host_.reset(new hostsim::Host(dir_ + "host\\"));
-    ASSERT_TRUE(host_->Ok()) << host_->Error();
-    Configure({});
-  }
-  void Configure(const engtest::Settings& s) {
-    engtest::WriteSettings(host_->Port(), s);
-    ASSERT_TRUE(engtest::LoadSettings());
-  }
   // A sign-in request (no MAC, no card) with its head into buf_; its length.
   int Request() {
     memset(buf_, 0, sizeof buf_);
     gsInData.tratype = 0;
-    memcpy(gsInData.casher, "0001abcdefghij", 14);
-    memcpy(gsInData.counter, "POS00001", 8);
     HostHead(buf_, ISO_HEAD_SIZE);
     int n = ISO8583_BuildFrame(IsoTemplateFor(0), buf_ + ISO_HEAD_SIZE);
     EXPECT_GT(n, 0);
@@ -55,8 +42,6 @@ class ExchangeTest : public ::testing::Test {
     return nReadWriteToSrv2(gsTerm.host_ip, gsTerm.host_port, buf_, len, timeoutSec, gsTerm.comm_flag);
   }
 
-  std::string dir_;
-  std::unique_ptr<hostsim::Host> host_;
   unsigned char buf_[HOST_BUF_SIZE];
   std::string sent_;
 };

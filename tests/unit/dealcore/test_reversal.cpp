@@ -21,21 +21,13 @@ namespace {
 
 const char kTrack2[] = "6222021234567890123=4912101";
 
-class ReversalTest : public ::testing::Test {
+class ReversalTest : public engtest::HostTest {
  protected:
   void SetUp() override {
-    dir_ = engtest::UseEngineDir();
-    CreateDirectoryA((dir_ + "host").c_str(), nullptr);
-    host_.reset(new hostsim::Host(dir_ + "host\\"));
-    ASSERT_TRUE(host_->Ok()) << host_->Error();
-    Configure({});
+    HostTest::SetUp();
     ASSERT_TRUE(engtest::BindRealLibs());
   }
   void TearDown() override { engtest::ReleaseLibs(); }
-  void Configure(const engtest::Settings& s) {
-    engtest::WriteSettings(host_->Port(), s);
-    ASSERT_TRUE(engtest::LoadSettings());
-  }
   // The start of a trade: the settings read again, as the flow does.
   void NextTrade() { ASSERT_TRUE(engtest::LoadSettings()); }
 
@@ -73,9 +65,6 @@ class ReversalTest : public ::testing::Test {
     std::vector<hostsim::Request> r = host_->Requests();
     return r.empty() ? hostsim::Request() : r.back();
   }
-
-  std::string dir_;
-  std::unique_ptr<hostsim::Host> host_;
 };
 
 TEST_F(ReversalTest, ALostSaleIsReversedWithItsOwnTrace) {
