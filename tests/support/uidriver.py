@@ -256,6 +256,10 @@ class UiDriver:
         """(left, top, right, bottom) of the cell in the list's client coordinates."""
         return tuple(int(v) for v in self.command("cellrect %s %d %d" % (_target(hwnd, control), row, column)).split(","))
 
+    def double_click(self, hwnd, control, x, y):
+        """A posted double click at a client point of the control."""
+        self.command("dblclick %s %d %d" % (_target(hwnd, control), x, y))
+
     def column(self, hwnd, control, column):
         """dict: width (int), align ("left", "right", "center"), heading (str)."""
         answer = self.command("column %s %d" % (_target(hwnd, control), column))

@@ -29,6 +29,7 @@
 //   shot [<hwnd>] <path to the end of the line> -> ok    (PNG of the display, or of one window;
 //                                                         a path starting with / is a Unix path)
 //   post <target> <msg> <wparam> <lparam>       -> ok    (raw PostMessage, numbers decimal or 0x hex)
+//   dblclick <target> <x> <y>                   -> ok    (posted double click at a client point)
 //   rows <target> / columns <target>            -> ok <count>            (a list view's rows, columns)
 //   cell <target> <row> <column>                -> ok <text>
 //   selected <target>                           -> ok [<row> ...]        (selected rows, in order)
@@ -300,7 +301,8 @@ class Probe {
     bool last = false;
     for (const char* k : kLast) last = last || cmd == k;
     bool known = last || cmd == "key" || cmd == "keydown" || cmd == "keyup" || cmd == "char" || cmd == "type" ||
-                 cmd == "post" || cmd == "cell" || cmd == "cellrect" || cmd == "column";
+                 cmd == "post" || cmd == "cell" || cmd == "cellrect" || cmd == "column" ||
+                 cmd == "dblclick";
     if (!known) return Fail(answer, "unknown command " + cmd);
     HWND t;
     size_t next;
@@ -346,6 +348,11 @@ class Probe {
           !ParseNumber(w[next + 2], &lp))
         return Fail(answer, "usage: post <target> <msg> <wparam> <lparam>");
       *answer = PostMessageA(t, (UINT)m, (WPARAM)wp, (LPARAM)lp) ? "ok" : "err post failed";
+    } else if (cmd == "dblclick") {
+      long x, y;
+      if (next + 2 != w.size() || !ParseNumber(w[next], &x) || !ParseNumber(w[next + 1], &y))
+        return Fail(answer, "usage: dblclick <target> <x> <y>");
+      *answer = uidriver::DoubleClickAt(t, (int)x, (int)y) ? "ok" : "err post failed";
     } else if (cmd == "char") {
       long code;
       if (next + 1 != w.size() || !ParseNumber(w[next], &code) || code <= 0 || code > 0xFFFF)

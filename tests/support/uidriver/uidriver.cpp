@@ -629,6 +629,12 @@ bool ListColumn(HWND list, int column, ListColumnInfo* out) {
   return true;
 }
 
+bool DoubleClickAt(HWND window, int x, int y) {
+  LPARAM at = MAKELPARAM(x, y);
+  return PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, at) && PostMessageA(window, WM_LBUTTONUP, 0, at) &&
+         PostMessageA(window, WM_LBUTTONDBLCLK, MK_LBUTTON, at) && PostMessageA(window, WM_LBUTTONUP, 0, at);
+}
+
 // ---- pixels
 
 COLORREF Image::At(int x, int y) const {

@@ -129,6 +129,9 @@ struct ListColumnInfo {
   int format = 0;  // LVCFMT_LEFT, LVCFMT_RIGHT or LVCFMT_CENTER
 };
 bool ListColumn(HWND list, int column, ListColumnInfo* out);
+// Posted button-down, up, double-click and up at a point of the window's client area, as a
+// double click of a real mouse arrives.
+bool DoubleClickAt(HWND window, int x, int y);
 
 // Pixels, read from the screen as it is shown (what a person sees, other windows included).
 struct Image {

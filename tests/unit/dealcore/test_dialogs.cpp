@@ -257,34 +257,6 @@ TEST(PromptDialog, ShowsTheTextEnterRepeatsEscEnds) {
   }
 }
 
-// A list-view message whose answer is written into memory: the memory is in the host's process.
-bool RemoteItemRect(HWND list, int item, RECT* out) {
-  DWORD pid = 0;
-  GetWindowThreadProcessId(list, &pid);
-  HANDLE proc = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
-  if (!proc) return false;
-  bool ok = false;
-  void* remote = VirtualAllocEx(proc, nullptr, sizeof(RECT), MEM_COMMIT, PAGE_READWRITE);
-  if (remote) {
-    RECT r = {LVIR_BOUNDS, 0, 0, 0};
-    DWORD_PTR res = 0;
-    ok = WriteProcessMemory(proc, remote, &r, sizeof r, nullptr) &&
-         SendMessageTimeoutA(list, LVM_GETITEMRECT, (WPARAM)item, (LPARAM)remote, SMTO_ABORTIFHUNG, 5000, &res) &&
-         res && ReadProcessMemory(proc, remote, out, sizeof *out, nullptr);
-    VirtualFreeEx(proc, remote, 0, MEM_RELEASE);
-  }
-  CloseHandle(proc);
-  return ok;
-}
-
-void DoubleClick(HWND list, int x, int y) {
-  LPARAM at = MAKELPARAM(x, y);
-  PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  PostMessageA(list, WM_LBUTTONUP, 0, at);
-  PostMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
-  PostMessageA(list, WM_LBUTTONUP, 0, at);
-}
-
 TEST(AccountListDialog, TwoMaskedRowsAndADoubleClickOnTheSecondChoosesIt) {
   HostRun host(kHost);
   HWND dlg = StartHost(host, "accounts 6222021234567890123|6222029876543210987", "账户列表");
@@ -296,16 +268,16 @@ TEST(AccountListDialog, TwoMaskedRowsAndADoubleClickOnTheSecondChoosesIt) {
   SendMessageTimeoutA(list, LVM_GETITEMCOUNT, 0, 0, SMTO_ABORTIFHUNG, 5000, &count);
   EXPECT_EQ(count, 2u);
   RECT row0, row1;
-  ASSERT_TRUE(RemoteItemRect(list, 0, &row0));
-  ASSERT_TRUE(RemoteItemRect(list, 1, &row1));
+  ASSERT_TRUE(uidriver::ListCellRect(list, 0, 1, &row0));
+  ASSERT_TRUE(uidriver::ListCellRect(list, 1, 1, &row1));
   Sleep(200);
   Shot(host, dlg, "dealcore_accounts");
   // Beside the rows nothing happens; Enter is swallowed.
-  DoubleClick(list, row1.left + 20, row1.bottom + 3 * (row1.bottom - row1.top));
+  uidriver::DoubleClickAt(list, row1.left + 20, row1.bottom + 3 * (row1.bottom - row1.top));
   ASSERT_TRUE(uidriver::Key(list, VK_RETURN));
   Sleep(300);
   EXPECT_TRUE(IsWindow(dlg)) << "a double click below the rows or Enter chose nothing";
-  DoubleClick(list, row1.left + 20, (row1.top + row1.bottom) / 2);
+  uidriver::DoubleClickAt(list, row1.left + 20, (row1.top + row1.bottom) / 2);
   ASSERT_TRUE(host.Finish());
   EXPECT_EQ(host.Result(), IDOK);
   EXPECT_EQ(host.Value("chosen"), "6222029876543210987");
