@@ -85,6 +85,8 @@ TEST_F(Dispatch, RefusalsAnswerWithTheDispatchersOwnCodes) {
       {"update under way", [](Program& p) { p.Write("welocfg.ini", "[TERMINF]\r\nIMMEDIATE_FLG=1\r\n"); }, "00", -1,
        "G6", "终端正在升级,请稍后再试", false},
       {"no welocfg.ini", [](Program& p) { p.Remove("welocfg.ini"); }, "00", -1, "Y3", "读取配置参数失败", false},
+      {"IMMEDIATE_FLG missing", [](Program& p) { p.Write("welocfg.ini", "[TERMINF]\r\nURL=x\r\n"); }, "00", -1, "Y3",
+       "读取配置参数失败", false},
       {"KIVO_STATE missing", [](Program& p) { p.Setbench({{"KIVO_STATE", "<missing>"}}); }, "00", -1, "Y3",
        "读取配置参数失败", false},
       {"BALANCEVIEW missing", [](Program& p) { p.Setbench({{"BALANCEVIEW", "<missing>"}}); }, "03", -1, "Y3",
