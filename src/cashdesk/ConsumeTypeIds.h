@@ -1,0 +1,17 @@
+// Ids of the purchase-items dialog (template 145), for its template and its code.
+#ifndef KIVO_CONSUME_TYPE_IDS_H
+#define KIVO_CONSUME_TYPE_IDS_H
+
+#define IDD_CONSUME_TYPE 145
+#define IDC_CONSUME_TRADENO 1019
+#define IDC_CONSUME_TRADENO_LABEL 1020
+#define IDC_CONSUME_TOTAL_LABEL 1021
+#define IDC_CONSUME_ADD 1022
+#define IDC_CONSUME_DELETE 1023
+#define IDC_CONSUME_COUNT_LABEL 1026
+#define IDC_CONSUME_COUNT 1027
+#define IDC_CONSUME_TOTAL 1028
+#define IDC_CONSUME_GOODS 1043
+#define IDC_CONSUME_CONFIRM 1044
+
+#endif

@@ -1,0 +1,7 @@
+// The front end's private window messages, each with its meaning and its parameters.
+#pragma once
+#include <windows.h>
+
+// Posted by the goods grid to its parent whenever its running total (m_dTotal) may have
+// changed; both parameters 0. The parent reads the total and shows it.
+#define WM_GOODS_TOTAL_CHANGED (WM_USER + 100)
