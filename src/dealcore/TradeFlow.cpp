@@ -22,6 +22,7 @@
 #include "Paths.h"
 #include "PendingReversal.h"
 #include "Receipt.h"
+#include "SettleData.h"
 #include "SettleFiles.h"
 #include "BatchUpload.h"
 #include "TradeLog.h"
@@ -334,6 +335,10 @@ int HostTrade(InData* io) {
     char code[3];
     memcpy(code, gsInData.rspcode, 3);
     return End(io, code, r);
+  }
+  if (type == 4) {
+    int t = GetSettleTotals(&gstFiled48);
+    LOG_INFO(kTag, "GetSettleTotals return = %d", t);
   }
   int total = BuildRequest(ISO_HEAD_SIZE);
   if (total < 0) return End(io, "Y6", DEAL_NOT_BUILT);

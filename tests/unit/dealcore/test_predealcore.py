@@ -4,6 +4,7 @@ dialogs are driven on the test display. Each test starts from an empty journal a
 
 import os
 import re
+import shutil
 import time
 import unittest
 
@@ -102,8 +103,34 @@ class EngineTest(unittest.TestCase):
         self.assertEqual((r.result, r.code), (0, "00"), r.message)
         return r
 
+    def finish(self, call, retry="Esc"):
+        """Waits for the call; a failed sale's retry prompt that comes up meanwhile is answered."""
+        deadline = time.monotonic() + ef.CALL_WAIT
+        while call.proc.poll() is None and time.monotonic() < deadline:
+            try:
+                dlg = self.ui.wait_window(cls="#32770", caption="提示", timeout=0.3)
+            except Exception:
+                continue
+            if dlg:
+                self.ui.key(dlg, 0, retry)
+                self.ui.wait_gone(dlg, timeout=WAIT)
+        return call.finish()
+
+    def sale_call(self, **fields):
+        """A sale that may fail: its retry prompt is turned down."""
+        return self.finish(self.engine.start(0, **fields))
+
     def assertNoTraffic(self):
         self.assertEqual(self.new_requests(), [])
+
+    def today_flags(self, *names):
+        for name in names:
+            with open(self.engine.path(name), "wb") as f:
+                f.write(time.strftime("%Y%m%d").encode())
+
+    def reversal_reason(self, req):
+        self.assertEqual((req["kind"], req["mti"]), ("reversal", "0400"))
+        return req["fields"].get("39")
 
 
 class SignInAndSale(EngineTest):
@@ -197,6 +224,504 @@ class SignInAndSale(EngineTest):
                 continue
             out.append(re.sub(r"%(\d+)", lambda m: values[int(m.group(1))], line))
         return "".join(l + "\n" for l in out).encode("gbk")
+
+
+class VoidRefundBalanceReprint(EngineTest):
+
+    def test_void_by_voucher_marks_the_original_and_a_second_void_is_refused(self):
+        self.sale(amount="000000002000")
+        self.sale(amount="000000003000", counter_trace="000778")
+        orig = self.engine.journal()[0]
+        self.new_requests()
+        self.engine.settings(self.host.port, NEEDUNDODLG="1")
+        call = self.engine.start(1)
+        self.voucher("100")
+        r = call.finish()
+        self.assertEqual((r.result, r.code), (0, "00"), r.message)
+        self.assertEqual(r.inp["tratype"], 32)
+        [req] = self.new_requests()
+        self.assertEqual((req["kind"], req["fields"]["3"]), ("void_sale", "200000"))
+        self.assertEqual(req["fields"]["37"], text(orig["resF037"]))
+        self.assertEqual(req["fields"]["38"], text(orig["resF038"]))
+        self.assertEqual(req["fields"]["61"], "000001" + "000100")
+        self.assertEqual(req["fields"]["4"], "000000002000", "the original's amount")
+        first, second, void = self.engine.journal()
+        self.assertEqual((first["void_flag"], second["void_flag"], void["void_flag"]), (1, 0, 0))
+        self.assertEqual(void["resF000"], b"32")
+        self.assertEqual(void["resF061"][:6], b"000100")
+        call = self.engine.start(1)
+        self.voucher("100")
+        r = call.finish()
+        self.assertEqual((r.code, r.message), ("X5", "原交易已撤销"))
+        self.assertNoTraffic()
+
+    def test_void_without_the_dialog_takes_the_requests_original_or_refuses(self):
+        self.sale()
+        self.new_requests()
+        r = self.engine.call(1)
+        self.assertEqual(r.code, "Y4", "no original trace number: no void, above all no debit")
+        r = self.engine.call(1, orgno="000555")
+        self.assertEqual(r.code, "Y4")
+        self.assertNoTraffic()
+        r = self.engine.call(1, orgno="000100")
+        self.assertEqual((r.code, r.inp["tratype"]), ("00", 32))
+        self.assertEqual(self.kinds(self.new_requests()), ["void_sale"])
+
+    def test_voucher_dialog_cancel_empty_and_unknown(self):
+        self.engine.settings(self.host.port, NEEDUNDODLG="1")
+        for keys, code in (("Esc", "M6"), ("Enter", "Y4"), ("42", "Y4")):
+            with self.subTest(keys):
+                call = self.engine.start(1)
+                dlg = self.dialog("凭证号")
+                if keys.isdigit():
+                    self.ui.type(dlg, 1011, keys)
+                    self.assertTrue(self.ui.wait_text(dlg, 1011, keys))
+                    keys = "Enter"
+                self.ui.key(dlg, 1011, keys)
+                self.assertEqual(call.finish().code, code)
+        self.assertNoTraffic()
+
+    def test_refund_asks_its_data_and_always_the_amount(self):
+        self.engine.settings(self.host.port, NEEDREFUNDDLG="1", NEEDAMOUNTDLG="0")
+        call = self.engine.start(2)
+        dlg = self.dialog("请输入退货信息")
+        self.ui.type(dlg, 1021, "0315")
+        self.assertTrue(self.ui.wait_text(dlg, 1021, "0315"))
+        self.ui.key(dlg, 1021, "Enter")
+        self.assertTrue(wait_until(lambda: self.ui.state(dlg, 1022)["focused"], WAIT))
+        self.ui.type(dlg, 1022, "123456789012")
+        self.assertTrue(self.ui.wait_text(dlg, 1022, "123456789012"))
+        self.shot(dlg, "dealcore_e2e_refund")
+        self.ui.key(dlg, 1022, "Enter")
+        self.amount("500", "5.00")
+        r = call.finish()
+        self.assertEqual((r.result, r.code), (0, "00"), r.message)
+        [req] = self.new_requests()
+        self.assertEqual((req["kind"], req["mti"]), ("refund", "0220"))
+        self.assertEqual(req["fields"]["4"], "000000000500")
+        self.assertEqual(req["fields"]["37"], "123456789012")
+        self.assertEqual(req["fields"]["61"], "000001" + "000000" + "0315")
+        [rec] = self.engine.journal()
+        self.assertEqual(rec["resF000"], b"10")
+        self.assertEqual(rec["resF061"][:16], b"1234567890120315")
+        self.assertFalse(self.engine.exists("tmplog"), "a refund keeps no pending reversal")
+
+    def test_refund_and_amount_refusals(self):
+        self.engine.settings(self.host.port, NEEDREFUNDDLG="1")
+        cases = [("Esc on the refund data", "Esc", None, None, "MA"),
+                 ("a short date", "03", "123456789012", None, "MB"),
+                 ("a short reference", "0315", "12345", None, "MD"),
+                 ("the amount cancelled", "0315", "123456789012", "Esc", "W2"),
+                 ("no amount typed", "0315", "123456789012", "Enter", "13")]
+        for what, date, refer, amount_key, code in cases:
+            with self.subTest(what):
+                call = self.engine.start(2)
+                dlg = self.dialog("请输入退货信息")
+                if date == "Esc":
+                    self.ui.key(dlg, 1021, "Esc")
+                else:
+                    self.ui.type(dlg, 1021, date)
+                    self.assertTrue(self.ui.wait_text(dlg, 1021, date))
+                    self.ui.key(dlg, 1021, "Enter")
+                    self.assertTrue(wait_until(lambda: self.ui.state(dlg, 1022)["focused"], WAIT))
+                    self.ui.type(dlg, 1022, refer)
+                    self.assertTrue(self.ui.wait_text(dlg, 1022, refer))
+                    self.ui.key(dlg, 1022, "Enter")
+                if amount_key:
+                    adlg = self.dialog("输入金额")
+                    self.ui.key(adlg, 1014, amount_key)
+                r = call.finish()
+                self.assertEqual(r.code, code)
+                self.assertEqual(r.message, {"MA": "输入退货信息取消", "MB": "交易日期应为4位(MMDD)",
+                                             "MD": "交易参考号应为12位", "W2": "输入金额取消",
+                                             "13": "金额无效"}[code])
+        self.assertNoTraffic()
+
+    def test_balance_inquiry_returns_the_balances_and_journals_only_when_printed(self):
+        for printed in ("0", "1"):
+            with self.subTest(IsNeddInqueryPrint=printed):
+                self.engine.reset(self.host.port, IsNeddInqueryPrint=printed)
+                r = self.engine.call(3)
+                self.assertEqual((r.result, r.code, r.inp["tratype"]), (0, "00", 3))
+                self.assertEqual(text(r.inp["balance_drug"]), "000012345")
+                self.assertEqual(text(r.inp["balance_nodrug"]), "000000055")
+                self.assertEqual(text(r.inp["account_credit"]), "00000000100000")
+                self.assertIn('"SortCode":"D01"', text(r.inp["Account_sum"]))
+                [req] = self.new_requests()
+                self.assertEqual((req["mti"], req["fields"]["3"]), ("0200", "310000"))
+                self.assertEqual(len(self.engine.journal()), int(printed))
+                self.assertEqual(self.engine.exists("receipt.txt"), printed == "1")
+
+    def test_reprint_of_the_last_and_of_a_numbered_receipt(self):
+        self.sale(amount="000000001000")
+        self.sale(amount="000000002000", counter_trace="000778")
+        self.new_requests()
+        r = self.engine.call(4)
+        self.assertEqual((r.result, r.code), (0, "00"))
+        receipt = self.engine.read("receipt.txt").decode("gbk")
+        self.assertIn("金额:RMB 20.00", receipt)
+        self.assertIn("备注:重打印", receipt)
+        self.engine.settings(self.host.port, NEEDUNDODLG="1")
+        for typed, expect in (("100", "金额:RMB 10.00"), ("", "金额:RMB 20.00")):
+            with self.subTest(typed=typed):
+                call = self.engine.start(4)
+                if typed:
+                    self.voucher(typed)
+                else:
+                    self.ui.key(self.dialog("凭证号"), 1011, "Enter")
+                r = call.finish()
+                self.assertEqual(r.code, "00")
+                self.assertIn(expect, self.engine.read("receipt.txt").decode("gbk"))
+        call = self.engine.start(4)
+        self.voucher("555")
+        r = call.finish()
+        self.assertEqual((r.result, r.code), (-1, "Y4"))
+        self.assertNoTraffic()
+
+    def test_settlement_uploads_copies_raises_the_batch_and_forces_a_sign_in(self):
+        self.engine.reset(self.host.port, NEEDAUTOLOGIN="1")
+        self.today_flags("loginflg.dat")
+        self.sale(amount="000000001000")
+        self.sale(amount="000000002000", counter_trace="000778")
+        old_journal = self.engine.read("tradelog")
+        self.new_requests()
+        r = self.engine.call(7)
+        self.assertEqual((r.result, r.code), (0, "Y4"), "no settlement receipt to reprint yet")
+        self.host.script({"action": "approve", "match": {"kind": "settlement"}, "balanced": False})
+        r = self.engine.call(6)
+        self.assertEqual((r.result, r.code, r.inp["tratype"]), (0, "00", 4))
+        reqs = self.new_requests()
+        self.assertEqual(self.kinds(reqs), ["settlement", "batch_upload", "batch_end"])
+        self.assertEqual(reqs[0]["settle_totals"]["debit_amount"], "000000003000")
+        self.assertEqual(reqs[0]["settle_totals"]["debit_count"], "002")
+        self.assertEqual(reqs[1]["upload"]["count"], "02")
+        self.assertEqual(reqs[2]["upload"]["total"], "0002")
+        self.assertFalse(self.engine.exists("tradelog"))
+        day = time.strftime("%Y%m%d")
+        self.assertEqual(self.engine.read(os.path.join("settle", day + "_tradelog")), old_journal)
+        self.assertEqual(self.engine.setting("BATCH_NO"), "000002")
+        self.assertEqual(self.engine.read("checkdata.prt"), self.engine.read("receipt.txt"))
+        self.assertIn("结算单", self.engine.read(os.path.join("settle", day + "_settle.txt")).decode("gbk"))
+        self.assertEqual(self.engine.read("loginflg.dat"), b"A0A0A0A0")
+        # the settlement receipt again, from checkdata.prt
+        os.remove(self.engine.path("receipt.txt"))
+        self.host.script({"action": "approve", "match": {"kind": "sign_in"}})
+        r = self.engine.call(7)
+        self.assertEqual((r.result, r.code), (0, "00"))
+        self.assertEqual(self.engine.read("receipt.txt"), self.engine.read("checkdata.prt"))
+        self.assertEqual(self.kinds(self.new_requests()), ["sign_in"], "the forced sign-in comes first")
+
+    def test_a_balanced_settlement_sends_no_upload(self):
+        self.sale()
+        self.new_requests()
+        r = self.engine.call(6)
+        self.assertEqual(r.code, "00")
+        self.assertEqual(self.kinds(self.new_requests()), ["settlement"])
+
+
+class LocalCodes(EngineTest):
+
+    def test_parameter_report_unknown_codes_and_the_self_check(self):
+        r = self.engine.call(13)
+        self.assertEqual((r.result, r.code), (0, "00"))
+        report = self.engine.read("receipt.txt").decode("gbk")
+        self.assertIn("核心参数报告", report)
+        self.assertIn("终 端 号： " + TERM, report)
+        for code in (8, 99, -1):
+            with self.subTest(code=code):
+                r = self.engine.call(code)
+                self.assertEqual((r.code, r.message), ("X1", "不支持的交易类型"))
+                self.assertEqual(r.inp["tratype"], code)
+        self.assertNoTraffic()
+
+    def test_self_check_from_the_stored_card_and_pin_opens_no_window(self):
+        self.engine.reset(self.host.port, welo={"giSwipePass": "802611", "giSwipeTrack2": TRACK2},
+                          NEED_CARD_DLG="1")
+        r = self.engine.start(30, nodesktop=True).finish()
+        self.assertEqual((r.result, r.code, r.inp["tratype"]), (0, "00", 3))
+        self.assertEqual(r.report["station"], "own")
+        [req] = self.new_requests()
+        self.assertEqual((req["kind"], req["fields"]["22"]), ("balance", "021"))
+        self.assertEqual(req["track2"], TRACK2)
+        self.assertEqual(req["pin"], "802611")
+
+    def test_self_check_settings_missing_or_unreadable(self):
+        cases = [({"giSwipeTrack2": TRACK2}, ("giSwipePass",), "Y3"),
+                 ({"giSwipePass": "802611"}, ("giSwipeTrack2",), "Y3"),
+                 ({"giSwipePass": "802611", "giSwipeTrack2": "62220212345678901"}, (), "N3"),
+                 ({"giSwipePass": "802611", "giSwipeTrack2": ""}, (), "N1")]
+        for welo, drop, code in cases:
+            with self.subTest(welo=welo, drop=drop):
+                self.engine.reset(self.host.port, welo=welo)
+                if drop:
+                    ini = self.engine.read("setbench.ini").decode("gbk")
+                    ini = "\r\n".join(l for l in ini.split("\r\n") if not l.startswith(drop[0] + "="))
+                    with open(self.engine.path("setbench.ini"), "wb") as f:
+                        f.write(ini.encode("gbk"))
+                r = self.engine.start(30, nodesktop=True).finish()
+                self.assertEqual(r.code, code)
+        self.assertNoTraffic()
+
+
+class UnusableReplies(EngineTest):
+
+    def test_each_unusable_reply_is_reversed_with_its_reason(self):
+        cases = [
+            ("no answer", {"action": "close"}, "Z1", "98"),
+            ("garbage", {"action": "garbage"}, "Z2", "06"),
+            ("another processing code", {"action": "approve", "fields": {3: "310000"}}, "Z3", "06"),
+            ("another trace number", {"action": "approve", "fields": {11: "999999"}}, "Z4", "06"),
+            ("another terminal", {"action": "approve", "fields": {41: "87654321"}}, "Z4", "06"),
+            ("a bad MAC", {"action": "bad_mac"}, "A0", "A0"),
+            ("approved without the MAC its request carried", {"action": "no_mac"}, "A0", "A0"),
+        ]
+        for what, action, code, reason in cases:
+            with self.subTest(what):
+                self.engine.reset(self.host.port)
+                self.host.script(dict(action, match={"kind": "sale"}))
+                r = self.sale_call(counter_trace="000777")
+                self.assertEqual((r.result, r.code), (-11, code))
+                sale, rev = self.new_requests()
+                self.assertEqual(sale["kind"], "sale")
+                self.assertEqual(self.reversal_reason(rev), reason)
+                self.assertEqual(rev["fields"]["11"], sale["fields"]["11"], "the sale's trace number again")
+                self.assertEqual(self.engine.journal(), [])
+                self.assertFalse(self.engine.exists("tmplog"), "the reversal was answered")
+
+    def test_a_receipt_that_cannot_be_written_reverses_an_approved_sale(self):
+        os.makedirs(self.engine.path("receipt.txt"))
+        r = self.sale_call()
+        self.assertEqual((r.result, r.code), (-11, "Z5"))
+        sale, rev = self.new_requests()
+        self.assertEqual(self.reversal_reason(rev), "96")
+        self.assertEqual(self.engine.journal(), [])
+
+    def test_a_decline_keeps_nothing_pending(self):
+        self.host.script({"action": "decline", "code": "51", "match": {"kind": "sale"}})
+        r = self.sale_call()
+        self.assertEqual((r.result, r.code, r.message), (3, "51", "余额不足"))
+        self.assertEqual(self.kinds(self.new_requests()), ["sale"])
+        self.assertFalse(self.engine.exists("tmplog"))
+        self.assertEqual(self.engine.journal(), [])
+        self.assertEqual(r.raw_dyn[8552:8619], bytes(67), "a declined trade's copied fields stay zero")
+
+    def test_after_a_mac_failure_the_next_trade_signs_in_first(self):
+        self.engine.reset(self.host.port, NEEDAUTOLOGIN="1")
+        self.today_flags("loginflg.dat")
+        for code in ("A0", "94"):
+            with self.subTest(code=code):
+                self.today_flags("loginflg.dat")
+                action = {"action": "bad_mac"} if code == "A0" else {"action": "decline", "code": "94"}
+                self.host.script(dict(action, match={"kind": "sale"}))
+                self.assertEqual(self.sale_call().code, code)
+                self.assertEqual(self.engine.read("loginflg.dat"), b"A0A0A0A0")
+                self.new_requests()
+                self.assertEqual(self.engine.call(3).code, "00")
+                self.assertEqual(self.kinds(self.new_requests()), ["sign_in", "balance"])
+
+    def test_after_a_settlement_request_the_next_call_reverses_settles_then_trades(self):
+        self.engine.reset(self.host.port, NEEDAUTOSETTLE="1")
+        self.today_flags("settleflg.dat")
+        self.host.script({"action": "settle_request", "match": {"kind": "sale"}})
+        r = self.sale_call()
+        self.assertEqual((r.result, r.code), (-11, "ZA"))
+        self.assertEqual(self.kinds(self.new_requests()), ["sale"])
+        self.assertEqual(self.engine.read("settleflg.dat"), b"A0A0A0A0")
+        self.assertTrue(self.engine.exists("tmplog"), "the trade the host did not take stays pending")
+        r = self.engine.call(3)
+        self.assertEqual(r.code, "00")
+        reqs = self.new_requests()
+        self.assertEqual(self.kinds(reqs), ["reversal", "settlement", "balance"])
+        self.assertEqual(self.reversal_reason(reqs[0]), "06")
+        self.assertEqual(self.engine.read("settleflg.dat"), time.strftime("%Y%m%d").encode())
+
+    def test_after_a_start_of_trade_reversal_the_trade_goes_to_the_current_host(self):
+        self.host.script({"action": "close", "match": {"kind": "sale"}},
+                         {"action": "close", "match": {"kind": "reversal"}})
+        r = self.sale_call()
+        self.assertEqual(r.code, "Z1")
+        self.assertTrue(self.engine.exists("tmplog"))
+        self.assertEqual(self.engine.setting("CUR_RVS"), "1")
+        with ah.AcquirerHost(keys={"master_key": ef.MASTER, "pin_key": ef.PIN_KEY, "mac_key": ef.MAC_KEY,
+                                   "track_key": ef.TRACK_KEY}) as other:
+            ini = self.engine.read("setbench.ini").decode("gbk")
+            ini = ini.replace("HOST_PORT=%d\r\n" % self.host.port, "HOST_PORT=%d\r\n" % other.port)
+            with open(self.engine.path("setbench.ini"), "wb") as f:
+                f.write(ini.encode("gbk"))
+            r = self.engine.call(3)
+            self.assertEqual(r.code, "00")
+            old = self.new_requests()
+            self.assertEqual(self.kinds(old), ["sale", "reversal", "reversal"])
+            self.assertEqual(self.reversal_reason(old[2]), "06")
+            self.assertEqual([q["kind"] for q in other.requests()], ["balance"])
+            # the trace counter moved on past the reversal's, not back to the stored trade's
+            self.assertEqual(other.requests()[0]["fields"]["11"], "000103")
+        self.assertFalse(self.engine.exists("tmplog"))
+
+    def test_binding_and_settings_failures_send_nothing(self):
+        shutil.copy(os.path.join(ef.STUBS, "stub_EncryptTrk2Key.dll"), self.engine.path("keyshield.dll"))
+        try:
+            r = self.sale_call()
+            self.assertEqual((r.result, r.code, r.message), (-10, "ZB", "加载密码键盘或打印模块失败"))
+        finally:
+            shutil.copy(os.path.join(ef.PROGRAM, "keyshield.dll"), self.engine.path("keyshield.dll"))
+        keys = ["CUR_RVS", "MAX_RVS", "STANS", "HOST_IP", "giRunMode", "NEEDAMOUNTDLG", "NEEDUNDODLG",
+                "NEEDREFUNDDLG", "NEED_CARD_DLG", "NEED_CONFIRMCARD_DLG", "nCardMinLength", "nCardMaxLength"]
+        for key in keys:
+            with self.subTest(missing=key):
+                self.engine.reset(self.host.port, **{key: None})
+                r = self.sale_call()
+                self.assertEqual((r.code, r.message), ("Y3", "读取配置参数失败"))
+        self.assertNoTraffic()
+        self.assertEqual(r.report["keyshield_loaded"], "0")
+
+    def test_result_texts_from_rspcode_ini(self):
+        path = self.engine.path("rspcode.ini")
+        with open(path, "rb") as f:
+            shipped = f.read()
+        try:
+            lines = shipped.decode("gbk").split("\r\n")
+            edited = [l for l in lines if not l.startswith(("X1=", "00="))]
+            edited = [("51=" + "余" * 25) if l.startswith("51=") else l for l in edited]
+            with open(path, "wb") as f:
+                f.write("\r\n".join(edited).encode("gbk"))
+            r = self.engine.call(8)
+            self.assertEqual((r.result, r.code, r.message), (-17, "X1", "交易失败"))
+            r = self.engine.call(3)
+            self.assertEqual((r.result, r.code, r.message), (0, "00", ""), "approved stays approved")
+            self.host.script({"action": "decline", "code": "51", "match": {"kind": "balance"}})
+            r = self.engine.call(3)
+            self.assertEqual((r.result, r.code, r.message.encode("gbk")), (3, "51", ("余" * 20).encode("gbk")))
+            self.host.script({"action": "decline", "code": "ZZ", "text": "主机自己的说明", "match": {"kind": "balance"}})
+            r = self.engine.call(3)
+            self.assertEqual((r.code, r.message), ("ZZ", "主机自己的说明"))
+        finally:
+            with open(path, "wb") as f:
+                f.write(shipped)
+
+
+class CardStep(EngineTest):
+
+    def setUp(self):
+        super().setUp()
+        self.engine.settings(self.host.port, NEED_CARD_DLG="1")
+
+    def test_card_dialog_cancels_and_refusals(self):
+        cases = [("Esc", None, "W3"), ("62220212345678", None, "14"), ("622202123456789012345", None, "14"),
+                 ("1234", None, "14"), ("1234=5678", None, "Y1"), ("", None, "14"),
+                 (TRACK2, "Esc", "14")]
+        for entry, confirm, code in cases:
+            with self.subTest(entry=entry, confirm=confirm):
+                self.engine.settings(self.host.port, NEED_CARD_DLG="1", NEED_CONFIRMCARD_DLG="1" if confirm else "0",
+                                     nCardMinLength="16", nCardMaxLength="37")
+                call = self.engine.start(0)
+                if entry == "Esc":
+                    self.ui.key(self.dialog(SWIPE), 1015, "Esc")
+                else:
+                    self.swipe(entry, entry if "=" not in entry else None)
+                if confirm:
+                    dlg = self.dialog("确认卡号/条码")
+                    self.assertTrue(self.ui.wait_text(dlg, 1016, CARD))
+                    self.ui.key(dlg, 1016, confirm)
+                r = self.finish(call)
+                self.assertEqual(r.code, code)
+        self.assertNoTraffic()
+
+    def test_ten_digits_travel_as_track_3(self):
+        call = self.engine.start(0)
+        self.swipe("1234567890", "1234567890")
+        r = call.finish()
+        self.assertEqual(r.code, "00", r.message)
+        [req] = self.new_requests()
+        self.assertEqual(req["fields"]["36"], "1234567890")
+        self.assertEqual(req["fields"]["22"], "820")
+        self.assertEqual(req["fields"]["60"], "22" + "000001" + "0009")
+        self.assertNotIn("62", req["fields"])
+        self.assertNotIn("52", req["fields"], "no card number, no PIN")
+
+    def test_eleven_digits_ask_the_host_for_the_card(self):
+        n1, n2 = "6222021111111111111", "6222022222222222222"
+        cases = [("empty list", [], "14", None), ("one card", [n1], "00", n1), ("two cards", [n1, n2], "00", n2)]
+        for what, cards, code, used in cases:
+            with self.subTest(what):
+                self.host.script({"action": "approve", "match": {"kind": "card_inquiry"}, "cards": cards})
+                call = self.engine.start(0)
+                self.swipe("13800138000", "13800138000")
+                if len(cards) > 1:
+                    dlg = self.dialog("账户列表")
+                    self.assertTrue(wait_until(lambda: self.ui.rows(dlg, 7003) == 2, WAIT))
+                    self.assertEqual(self.ui.table(dlg, 7003), [["1", "622202*********1111"],
+                                                                 ["2", "622202*********2222"]])
+                    self.shot(dlg, "dealcore_e2e_accounts")
+                    left, top, right, bottom = self.ui.cell_rect(dlg, 7003, 1, 1)
+                    self.ui.double_click(dlg, 7003, (left + right) // 2, (top + bottom) // 2)
+                r = self.finish(call)
+                self.assertEqual(r.code, code, r.message)
+                reqs = self.new_requests()
+                self.assertEqual(reqs[0]["kind"], "card_inquiry")
+                self.assertEqual((reqs[0]["mti"], reqs[0]["fields"]["3"], reqs[0]["fields"]["2"]),
+                                 ("0200", "311000", "13800138000"))
+                self.assertEqual(reqs[0]["head_fields"]["tail"], "000000")
+                if used:
+                    self.assertEqual(reqs[1]["kind"], "sale")
+                    self.assertEqual(reqs[1]["fields"]["2"], used)
+                else:
+                    self.assertEqual(len(reqs), 1)
+
+    def test_card_choice_cancelled(self):
+        self.host.script({"action": "approve", "match": {"kind": "card_inquiry"}, "cards": ["1111111111111", "22"]})
+        call = self.engine.start(3)
+        self.swipe("13800138000", "13800138000")
+        self.ui.key(self.dialog("账户列表"), 7003, "Esc")
+        r = call.finish()
+        self.assertEqual((r.result, r.code, r.message), (-11, "W4", "选择卡号取消"))
+        self.assertEqual(self.kinds(self.new_requests()), ["card_inquiry"])
+
+    def test_retry_prompt_repeats_the_sale_or_returns_its_code(self):
+        for answer in ("Enter", "Esc"):
+            with self.subTest(answer):
+                self.engine.reset(self.host.port, NEED_CARD_DLG="1")
+                self.host.script({"action": "decline", "code": "51", "match": {"kind": "sale"}})
+                call = self.engine.start(0)
+                self.swipe(TRACK2)
+                dlg = self.dialog("提示")
+                self.assertTrue(self.ui.wait_text(dlg, 1001, "余额不足"))
+                self.shot(dlg, "dealcore_e2e_retry")
+                self.ui.key(dlg, 0, answer)
+                if answer == "Enter":
+                    self.swipe(TRACK2)
+                r = call.finish()
+                if answer == "Enter":
+                    self.assertEqual((r.result, r.code), (0, "00"))
+                    self.assertEqual(self.kinds(self.new_requests()), ["sale", "sale"])
+                else:
+                    self.assertEqual((r.result, r.code, r.message), (3, "51", "余额不足"))
+                    self.assertEqual(self.kinds(self.new_requests()), ["sale"])
+
+
+class Secrets(EngineTest):
+
+    def test_no_log_holds_the_card_the_pin_or_a_key(self):
+        self.engine.reset(self.host.port, NEED_CARD_DLG="1", NEED_PASSWD_DLG="1",
+                          welo={"giSwipePass": "802611", "giSwipeTrack2": TRACK2})
+        self.host.script({"action": "approve", "match": {"kind": "sign_in"},
+                          "new_keys": {"pin_key": "A1A2A3A4A5A6A7A8B1B2B3B4B5B6B7B8",
+                                       "mac_key": "C1C2C3C4C5C6C7C8D1D2D3D4D5D6D7D8"}})
+        self.assertEqual(self.engine.call(5).code, "00")
+        call = self.engine.start(0)
+        self.swipe(TRACK2)
+        self.pin("802611")
+        self.assertEqual(call.finish().code, "00")
+        self.assertEqual(self.engine.start(30, nodesktop=True).finish().code, "00")
+        logs = self.engine.logs()
+        self.assertTrue(logs)
+        secrets = [CARD, TRACK2, "4912101", "802611", ef.STORE_KEY, ef.MASTER, ef.PIN_KEY, ef.MAC_KEY, ef.TRACK_KEY,
+                   "A1A2A3A4A5A6A7A8B1B2B3B4B5B6B7B8", "C1C2C3C4C5C6C7C8D1D2D3D4D5D6D7D8",
+                   ef.wrapped("A1A2A3A4A5A6A7A8B1B2B3B4B5B6B7B8"), ef.wrapped("C1C2C3C4C5C6C7C8D1D2D3D4D5D6D7D8")]
+        for secret in secrets:
+            with self.subTest(secret=secret[:8]):
+                self.assertNotIn(secret.encode(), logs)
+                self.assertNotIn(" ".join(secret[i:i + 2] for i in range(0, len(secret), 2)).encode(), logs)
 
 
 if __name__ == "__main__":
