@@ -326,8 +326,11 @@ class BackOffice:
             rec.update(parse_request(raw))
             reply = reply_for(action)
             if reply is not None:
-                self._send(tls, reply, action)
-                rec["replied"] = True
+                try:
+                    self._send(tls, reply, action)
+                    rec["replied"] = True
+                except (ssl.SSLError, OSError) as e:
+                    rec["problems"].append("reply failed: %s" % e)
             try:
                 tls.unwrap()
             except (OSError, ValueError):
