@@ -185,6 +185,7 @@ class ListSampleTest(unittest.TestCase):
     """The list-view commands through the pipe, on the list sample (listsample.h)."""
 
     LIST = 1100
+    DATE = 1101
 
     def test_table_columns_selection_and_cells(self):
         caption = "列表样例 py"
@@ -210,6 +211,29 @@ class ListSampleTest(unittest.TestCase):
                     ui.command("cell 0x%X %d 1" % (dlg, self.LIST))
                 with self.assertRaisesRegex(UiDriverError, "no such column"):
                     ui.column(dlg, self.LIST, 9)
+            finally:
+                app.kill()
+                app.wait(30)
+
+
+    def test_date_picker_set_and_read(self):
+        caption = "列表样例 日期"
+        app = subprocess.Popen([WINE, LISTSAMPLE, caption], stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with UiDriver() as ui:
+            try:
+                dlg = ui.wait_window(cls="#32770", caption=caption, timeout=APPEAR)
+                self.assertIsNotNone(dlg, "the list sample did not appear")
+                self.assertTrue(ui.date(dlg, self.DATE).startswith("2026-03-15 "))
+                ui.set_date(dlg, self.DATE, "2024-02-29", "08:15:30")
+                self.assertEqual(ui.date(dlg, self.DATE), "2024-02-29 08:15:30")
+                with self.assertRaisesRegex(UiDriverError, "refused"):
+                    ui.set_date(dlg, self.DATE, "2024-02-30")
+                with self.assertRaisesRegex(UiDriverError, "usage"):
+                    ui.command("setdate 0x%X %d 2024/02/01" % (dlg, self.DATE))
+                self.assertIsNone(ui.date(dlg, self.LIST), "a list view is no picker")
+                with self.assertRaisesRegex(UiDriverError, "refused"):
+                    ui.set_date(dlg, self.LIST, "2024-02-01")
             finally:
                 app.kill()
                 app.wait(30)

@@ -267,6 +267,21 @@ class UiDriver:
         fields = dict(item.split("=", 1) for item in head.split())
         return {"width": int(fields["width"]), "align": fields["align"], "heading": _unescape(heading)}
 
+    # ---- date-time pickers
+
+    def set_date(self, hwnd, control, date, time=None):
+        """Sets a picker's value (its parent is not told): date "YYYY-MM-DD", time "hh:mm:ss"."""
+        self.command("setdate %s %s%s" % (_target(hwnd, control), date, " " + time if time else ""))
+
+    def date(self, hwnd, control=0):
+        """A picker's value as "YYYY-MM-DD hh:mm:ss"; None when it has none."""
+        try:
+            return self.command("date " + _target(hwnd, control))
+        except UiDriverError as e:
+            if str(e).endswith("err no date"):
+                return None
+            raise
+
     def pixel(self, hwnd, x, y, origin="client"):
         """(red, green, blue) of the screen at the point."""
         v = int(self.command("pixel 0x%X %s %d %d" % (hwnd, self._origin(origin), x, y)), 16)

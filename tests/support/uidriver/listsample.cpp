@@ -1,5 +1,6 @@
 // Test-only program with a report list view (Chinese headings and cells, an empty cell, a long cell,
-// two selected rows), for the UI driver's list reading across processes. Exit code: the dialog result.
+// two selected rows) and a date picker, for the UI driver's list reading and date setting across
+// processes. Exit code: the dialog result.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -55,6 +56,11 @@ INT_PTR CALLBACK DlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     AddRow(list, 2, "体检服务", "", "0.05");
     Select(list, 0);
     Select(list, 2);
+    SYSTEMTIME start = {};
+    start.wYear = 2026;
+    start.wMonth = 3;
+    start.wDay = 15;
+    SendDlgItemMessageA(dlg, IDC_LISTSAMPLE_DATE, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&start));
     return TRUE;
   }
   if (msg == WM_COMMAND && (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL)) {
@@ -68,7 +74,7 @@ INT_PTR CALLBACK DlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
 
 // Usage: uidriver_listsample.exe [caption]
 int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR, int) {
-  INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_LISTVIEW_CLASSES};
+  INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_LISTVIEW_CLASSES | ICC_DATE_CLASSES};
   InitCommonControlsEx(&icc);
   // The caption after the program's name (MinGW's own command-line split drops GBK lead bytes).
   const char* p = GetCommandLineA();

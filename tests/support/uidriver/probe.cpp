@@ -36,6 +36,8 @@
 //   cellrect <target> <row> <column>            -> ok <left>,<top>,<right>,<bottom>   (list's client
 //                                                                          coordinates)
 //   column <target> <column>    -> ok width=<w> align=<left|right|center> heading=<text to the end>
+//   setdate <target> <YYYY-MM-DD> [hh:mm:ss]    -> ok    (a date-time picker's value, as if chosen)
+//   date <target>                               -> ok <YYYY-MM-DD hh:mm:ss> | err no date
 //   quit                                        -> ok, and the probe ends (also at end of input)
 #include <fcntl.h>
 #include <io.h>
@@ -296,13 +298,13 @@ class Probe {
 
   void TargetCommand(Words w, std::string* answer) {
     const std::string cmd = w[0];
-    static const char* const kLast[] = {"find",  "focus", "text",    "state",   "click",
-                                        "hover", "press", "rows",    "columns", "selected"};
+    static const char* const kLast[] = {"find",  "focus", "text",    "state",    "click",
+                                        "hover", "press", "rows",    "columns", "selected", "date"};
     bool last = false;
     for (const char* k : kLast) last = last || cmd == k;
     bool known = last || cmd == "key" || cmd == "keydown" || cmd == "keyup" || cmd == "char" || cmd == "type" ||
                  cmd == "post" || cmd == "cell" || cmd == "cellrect" || cmd == "column" ||
-                 cmd == "dblclick";
+                 cmd == "dblclick" || cmd == "setdate";
     if (!known) return Fail(answer, "unknown command " + cmd);
     HWND t;
     size_t next;
@@ -353,6 +355,26 @@ class Probe {
       if (next + 2 != w.size() || !ParseNumber(w[next], &x) || !ParseNumber(w[next + 1], &y))
         return Fail(answer, "usage: dblclick <target> <x> <y>");
       *answer = uidriver::DoubleClickAt(t, (int)x, (int)y) ? "ok" : "err post failed";
+    } else if (cmd == "date") {
+      SYSTEMTIME st;
+      if (!uidriver::GetDate(t, &st)) return Fail(answer, "no date");
+      char b[40];
+      snprintf(b, sizeof(b), "ok %04u-%02u-%02u %02u:%02u:%02u", st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute,
+               st.wSecond);
+      *answer = b;
+    } else if (cmd == "setdate") {
+      SYSTEMTIME st = {};
+      unsigned y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+      bool timeOk = next + 1 == w.size() || (next + 2 == w.size() && sscanf(w[next + 1].c_str(), "%u:%u:%u", &h, &mi, &s) == 3);
+      if (next >= w.size() || sscanf(w[next].c_str(), "%u-%u-%u", &y, &mo, &d) != 3 || !timeOk)
+        return Fail(answer, "usage: setdate <target> <YYYY-MM-DD> [hh:mm:ss]");
+      st.wYear = (WORD)y;
+      st.wMonth = (WORD)mo;
+      st.wDay = (WORD)d;
+      st.wHour = (WORD)h;
+      st.wMinute = (WORD)mi;
+      st.wSecond = (WORD)s;
+      *answer = uidriver::SetDate(t, st) ? "ok" : "err the picker refused the date";
     } else if (cmd == "char") {
       long code;
       if (next + 1 != w.size() || !ParseNumber(w[next], &code) || code <= 0 || code > 0xFFFF)

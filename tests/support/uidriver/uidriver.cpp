@@ -635,6 +635,33 @@ bool DoubleClickAt(HWND window, int x, int y) {
          PostMessageA(window, WM_LBUTTONDBLCLK, MK_LBUTTON, at) && PostMessageA(window, WM_LBUTTONUP, 0, at);
 }
 
+// ---- date-time pickers
+
+// DTM_ messages share their numbers with other controls' (DTM_GETSYSTEMTIME is LVM_SETBKCOLOR):
+// only a picker gets them.
+static bool IsPicker(HWND w) {
+  char name[64] = "";
+  return IsWindow(w) && GetClassNameA(w, name, sizeof name) && lstrcmpiA(name, DATETIMEPICK_CLASSA) == 0;
+}
+
+bool SetDate(HWND picker, const SYSTEMTIME& value) {
+  if (!IsPicker(picker)) return false;
+  RemoteBuffer mem(picker, sizeof value);
+  DWORD_PTR ok = 0;
+  return mem.ok() && mem.Write(0, &value, sizeof value) &&
+         SendTimeout(picker, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(mem.At(0)), &ok) && ok;
+}
+
+bool GetDate(HWND picker, SYSTEMTIME* out) {
+  if (!IsPicker(picker)) return false;
+  RemoteBuffer mem(picker, sizeof(SYSTEMTIME));
+  DWORD_PTR got = 0;
+  if (!out || !mem.ok() || !SendTimeout(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(mem.At(0)), &got) ||
+      got != GDT_VALID)
+    return false;
+  return mem.Read(0, out, sizeof *out);
+}
+
 // ---- pixels
 
 COLORREF Image::At(int x, int y) const {

@@ -133,6 +133,13 @@ bool ListColumn(HWND list, int column, ListColumnInfo* out);
 // double click of a real mouse arrives.
 bool DoubleClickAt(HWND window, int x, int y);
 
+// Date-time pickers (SysDateTimePick32) of any process. SetDate sets the picker's value
+// (DTM_SETSYSTEMTIME); false when the picker refuses it. Its parent hears nothing: Wine sends no
+// WM_NOTIFY across processes, so a dialog that reads its pickers when it needs them is driven this
+// way. GetDate reads the value; false for none (an unchecked picker).
+bool SetDate(HWND picker, const SYSTEMTIME& value);
+bool GetDate(HWND picker, SYSTEMTIME* out);
+
 // Pixels, read from the screen as it is shown (what a person sees, other windows included).
 struct Image {
   int width = 0;
