@@ -26,6 +26,12 @@ void MaskCard(const char* cfgPath, const char* pan, int len, char* out) {
   int star = ReadMaskSetting(cfgPath, "STAR_CARD");
   int left = ReadMaskSetting(cfgPath, "LEFT_STAR_CARD");
   int right = ReadMaskSetting(cfgPath, "RIGHT_STAR_CARD");
+  MaskCardWith(star, left, right, pan, len, out);
+}
+
+}  // namespace
+
+void MaskCardWith(int star, int left, int right, const char* pan, int len, char* out) {
   if (pan == nullptr || out == nullptr || len <= 0) return;
   if (len < 11) {
     memcpy(out, pan, (size_t)len);
@@ -41,8 +47,6 @@ void MaskCard(const char* cfgPath, const char* pan, int len, char* out) {
     out[p] = masked ? '*' : pan[p];
   }
 }
-
-}  // namespace
 
 void getstarcard(const char* pan, int len, char* out) { MaskCard(gsPOSINI, pan, len, out); }
 

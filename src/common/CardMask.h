@@ -9,3 +9,6 @@ enum { CARD_MASK_MAX = 19 };  // longest number written; longer ones are cut unm
 void getstarcard(const char* pan, int len, char* out);
 // The same with the settings read from cfgPath.
 void getstarcard(const char* cfgPath, const char* pan, int len, char* out);
+// The same rule with the three settings given (STAR_CARD, LEFT_STAR_CARD, RIGHT_STAR_CARD), for
+// callers that read them once.
+void MaskCardWith(int star, int left, int right, const char* pan, int len, char* out);
