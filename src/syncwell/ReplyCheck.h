@@ -1,5 +1,5 @@
 // The checks of the management server's reply (StatusReply) and the reading of its members.
-// Portable (no <windows.h>): the native fuzz build runs them.
+// Portable (no <windows.h>): the native fuzz build runs the raw checks (ReplyCheck.cpp).
 #pragma once
 
 // The raw shape of one member, found by the first occurrence of its key anywhere in the text.

@@ -26,6 +26,15 @@ bool IsDevice(const char* part, size_t len) {
 
 bool IsSep(char c) { return c == '/' || c == '\\'; }
 
+// A GBK lead byte at i with a valid trail byte after it; only then is the pair one character
+// (a ':' or '\\' after a lone lead byte stays a ':' or '\\' for the system).
+bool DoubleByte(const char* s, size_t i, size_t len) {
+  unsigned char lead = (unsigned char)s[i];
+  if (lead < 0x81 || lead > 0xFE || i + 1 >= len) return false;
+  unsigned char trail = (unsigned char)s[i + 1];
+  return trail >= 0x40 && trail <= 0xFE && trail != 0x7F;
+}
+
 }  // namespace
 
 int ZipSafePath(const char* name, char* out, size_t cap, int* isDir) {
@@ -35,7 +44,7 @@ int ZipSafePath(const char* name, char* out, size_t cap, int* isDir) {
   size_t len = strlen(name);
   for (size_t i = 0; i < len; ++i) {
     unsigned char c = (unsigned char)name[i];
-    if (c >= 0x80 && i + 1 < len) {  // a double-byte character: its trail byte may look like "\"
+    if (DoubleByte(name, i, len)) {  // its trail byte may look like "\"
       ++i;
       continue;
     }
@@ -50,10 +59,7 @@ int ZipSafePath(const char* name, char* out, size_t cap, int* isDir) {
   bool trailingSep = false;
   while (i < len) {
     size_t b = i;
-    while (i < len && !IsSep(name[i])) {
-      if ((unsigned char)name[i] >= 0x80 && i + 1 < len) ++i;
-      ++i;
-    }
+    while (i < len && !IsSep(name[i])) i += DoubleByte(name, i, len) ? 2 : 1;
     size_t n = i - b;
     trailingSep = i < len;
     if (i < len) ++i;

@@ -43,6 +43,8 @@ TEST(ZipPath, KeepsPathsInsideTheFolder) {
       {"a/../b", ZIP_PATH_OK, "b", 0},
       {"folder/", ZIP_PATH_OK, "folder", 1},
       {"\x95\x5c.txt", ZIP_PATH_OK, "\x95\x5c.txt", 0},  // a GBK trail byte that looks like "\"
+      {"\xed:x", ZIP_PATH_COLON, nullptr, 0},              // no trail byte: the colon stands
+      {"a\xed/../../x", ZIP_PATH_ESCAPES, nullptr, 0},
       {"", ZIP_PATH_EMPTY, nullptr, 0},
       {"./", ZIP_PATH_EMPTY, nullptr, 0},
       {"/x", ZIP_PATH_ABSOLUTE, nullptr, 0},
