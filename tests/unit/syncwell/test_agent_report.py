@@ -3,6 +3,8 @@ its base folder: the exact request, the status and open-flag sequences, the down
 poll interval, the answers it refuses and the settings it needs."""
 
 import json
+import os
+import struct
 import unittest
 
 import agentkit as ak
@@ -12,7 +14,45 @@ HEADER = ("POST /terminal/status HTTP/1.1\r\nContent-Length: %d\r\nHost:127.0.0.
           "User-Agent:Mozilla/4.0 (compatible; MSIE 5.00; Windows 98)\r\nConnection:Keep-Alive\r\n\r\n")
 
 
+def export_names(path):
+    """The names in a PE file's export directory."""
+    data = open(path, "rb").read()
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    sections = struct.unpack_from("<H", data, pe + 6)[0]
+    opt = pe + 24
+    export_rva = struct.unpack_from("<I", data, opt + 96)[0]
+    table = opt + struct.unpack_from("<H", data, pe + 20)[0]
+
+    def offset(rva):
+        for i in range(sections):
+            size, va, raw_size, raw = struct.unpack_from("<IIII", data, table + 40 * i + 8)
+            if va <= rva < va + max(size, raw_size):
+                return rva - va + raw
+        raise ValueError(rva)
+
+    d = offset(export_rva)
+    count, names = struct.unpack_from("<I", data, d + 24)[0], offset(struct.unpack_from("<I", data, d + 32)[0])
+    out = []
+    for i in range(count):
+        n = offset(struct.unpack_from("<I", data, names + 4 * i)[0])
+        out.append(data[n:data.index(b"\0", n)].decode("ascii"))
+    return out
+
+
 class ReportTest(unittest.TestCase):
+    def test_syncwellRun_undecorated_and_the_http_client_class(self):
+        names = export_names(os.path.join(ak.PROGRAM, "syncwell.dll"))
+        self.assertIn("syncwellRun", names)
+        self.assertNotIn("syncwellRun@4", names)
+        members = {n for n in names if "CHttpSocket" in n}
+        for member in ("SetTimeout", "CloseSocket", "SendRequest", "lReadDataFrom", "GetServerState",
+                       "nInitialTcpEnv", "GetResponseLine", "GetResponseHeader", "FormatRequestHeader", "Socket",
+                       "Connect", "Receive", "GetField", "nCloseTcp", "GetRequestHeader", "aSERKS_", "C1Ev", "C1ERKS_",
+                       "D0Ev", "_ZTV11"):
+            self.assertTrue(any(member in n for n in members), member)
+        self.assertFalse([n for n in names if n.startswith("cJSON")], "no library's functions beside them")
+        self.assertEqual(len(names), len(members) + 1, names)
+
     def agent(self, name, **kw):
         a = Agent(name, **kw)
         self.addCleanup(a.close)

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "Dormant.h"
+#include "ErrorText.h"
 #include "WeloState.h"
 #include "testkit.h"
 #include "ways.h"
@@ -236,6 +238,35 @@ TEST_F(AgentFiles, TheTaskListFindsALoadedModuleOfTheCallersFolderOnly) {
     SetEnvironmentVariableA("KIVO_TASKLIST_ALL", NULL);
   }
   EXPECT_NE(ReadFile(gsOutTmp).find("INFO: No tasks are running which match the specified criteria."), std::string::npos);
+}
+
+TEST_F(AgentFiles, TheRoutinesNothingCallsStayWithinTheirBounds) {
+  std::string dir = base_ + "pkgs";
+  CreateDirectoryA(dir.c_str(), NULL);
+  char out[MAX_PATH];
+  EXPECT_EQ(FindZipFile(dir.c_str(), out, sizeof out), -1);
+  WriteFile(dir + "\\a.txt", "");
+  WriteFile(dir + "\\pkgzip", "");
+  ASSERT_EQ(FindZipFile(dir.c_str(), out, sizeof out), 0);
+  EXPECT_EQ(std::string(out), dir + "\\pkgzip") << "a name ending in zip, dot or not";
+  char small[8];
+  EXPECT_EQ(FindZipFile(dir.c_str(), small, sizeof small), -1) << "a path that does not fit is no result";
+
+  for (const char* name : {"", "a b.exe", "..\\x.exe", "x.exe & del *", "cmd", "\"x.exe\""})
+    EXPECT_EQ(KillProcessByName(name), -1) << name;
+  EXPECT_EQ(KillProcessByName("notrunning.exe"), -1) << "no such program in the base folder";
+  EXPECT_NE(Log().find("is not a bare program file name"), std::string::npos);
+
+  EXPECT_EQ(ImmediateUpdate(), -1);
+  EXPECT_NE(Log().find("ImmediateUpdate down directory not exist."), std::string::npos);
+
+  SetLastError(ERROR_FILE_NOT_FOUND);
+  GetLastErrorMsg();
+  std::string log = Log();
+  size_t at = log.find("GetLastErrorMsg: = [");
+  ASSERT_NE(at, std::string::npos);
+  size_t end = log.find("]", at);
+  EXPECT_EQ(log.substr(end, 3), "]\r\n") << "the system text without its own line end";
 }
 
 }  // namespace
