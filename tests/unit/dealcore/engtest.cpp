@@ -82,9 +82,14 @@ bool LoadSettings() {
   return InitCfg() == INITCFG_OK;
 }
 
+// Only a test that wrote the key-store key (and holds the registry lock) removes it again: a
+// printer-only test must not pull it from under a neighbour that binds the PIN pad.
+static bool gWroteStoreKey = false;
+
 bool BindRealLibs() {
   testkit::WriteFile(gDir + "key.ini", hostsim::KeyIni());
   if (WriteInstallSecret(kSecretKeyStoreKey, hostsim::kStoreKey) != 0) return false;
+  gWroteStoreKey = true;
   for (const char* lib : {"keyshield.dll", "tallyroll.dll"}) {
     if (!CopyFileA((tallytest::ProgramDir() + lib).c_str(), (gDir + lib).c_str(), FALSE)) return false;
   }
@@ -95,7 +100,8 @@ void ReleaseLibs() {
   myfreedll();
   if (gPrinter != nullptr) EngineLibClose(gPrinter);
   gPrinter = nullptr;
-  DeleteInstallSecret(kSecretKeyStoreKey);
+  if (gWroteStoreKey) DeleteInstallSecret(kSecretKeyStoreKey);
+  gWroteStoreKey = false;
 }
 
 bool BindPrinter() {
