@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace testkit {
 namespace {
@@ -54,6 +56,32 @@ void RemoveTree(const std::string& dir) {
     } while (FindNextFileA(h, &fd));
     FindClose(h);
   }
+}
+
+namespace {
+
+void ReadTreeBelow(const std::string& dir, const std::string& rel, std::vector<std::string>& lines) {
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((dir + rel + "*").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return;
+  do {
+    std::string name = fd.cFileName;
+    if (name == "." || name == "..") continue;
+    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ReadTreeBelow(dir, rel + name + "\\", lines);
+    else lines.push_back(rel + name + "=" + ReadFile(dir + rel + name) + "\n");
+  } while (FindNextFileA(h, &fd));
+  FindClose(h);
+}
+
+}  // namespace
+
+std::string ReadTree(const std::string& dir) {
+  std::vector<std::string> lines;
+  ReadTreeBelow(dir, "", lines);
+  std::sort(lines.begin(), lines.end());
+  std::string out;
+  for (const std::string& line : lines) out += line;
+  return out;
 }
 
 std::string ScratchDir() {

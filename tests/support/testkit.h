@@ -20,6 +20,9 @@ std::string WinDir(const std::string& unixPath);
 // Deletes everything below a folder given with its final backslash (read-only files too); the
 // folder itself stays.
 void RemoveTree(const std::string& dir);
+// Every file below a folder given with its final backslash, as "rel=content" lines ("\n" after
+// each, sub-folders as "sub\name"), in byte order of the lines.
+std::string ReadTree(const std::string& dir);
 
 // "\r\n"-joined lines, for readable ini fixtures.
 std::string Lines(std::initializer_list<const char*> lines);

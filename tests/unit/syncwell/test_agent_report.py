@@ -101,15 +101,18 @@ class ReportTest(unittest.TestCase):
 
     def test_the_poll_interval_is_stored_by_the_prefix_rule(self):
         # The stored text is kept when it begins with the reply's; a shorter value is padded with blanks.
-        for stored, line in (("105", b"\r\nFREQUENCY=0  \r\n"), ("05", b"\r\nFREQUENCY=05\r\n")):
-            with self.subTest(stored=stored):
-                a = self.agent("freq", script={"default": canonical("0")})
+        cases = (("105", "0", b"\r\nFREQUENCY=0  \r\n"), ("05", "0", b"\r\nFREQUENCY=05\r\n"),
+                 ("05", "123456789", b"\r\nFREQUENCY=05\r\n"))  # over 8 characters: read as empty
+        for stored, reply, line in cases:
+            with self.subTest(stored=stored, reply=reply):
+                a = self.agent("freq", script={"default": canonical(reply)})
                 a.write_welocfg({"FREQUENCY": stored})
                 a.start()
                 self.assertTrue(a.wait_reports(2), a.log())
                 self.assertTrue(a.stop())
                 self.assertIn(line, a.read("welocfg.ini"))
-                self.assertIn("szFrequencyOld: = [%s], szFrequency:=[0]" % stored, a.log())
+                self.assertIn("szFrequencyOld: = [%s], szFrequency:=[%s]" % (stored, reply if len(reply) <= 8 else ""),
+                              a.log())
                 a.close()
 
     def test_upper_case_booleans_pass_but_read_empty(self):

@@ -3,6 +3,7 @@ brings a download, the unpacking with the agent library staged, the swap by the 
 forced settlement that spares the terminal's own data, and the orders, packages and gates that stop it."""
 
 import io
+import os
 import unittest
 import zipfile
 
@@ -150,6 +151,20 @@ class UpdateTest(unittest.TestCase):
         self.assertEqual(a.read("down\\a.txt"), b"new a")
         self.assertEqual(a.read("a.txt"), b"old a")
         self.assertEqual(dict(members(a.reports()[0]))["downloadVersion"], "2.0")
+
+    def test_a_set_that_cannot_be_removed_after_the_install_is_set_aside(self):
+        a = self.agent("downdone", script={"default": canonical("0")})
+        self.waiting_set(a)
+        a.copy(os.path.join(ak.TESTS, "stubroutegate", "routegate.dll"), "down\\held.dll")
+        a.hold("holdlib.exe", "down\\held.dll")  # a loaded library cannot be deleted
+        a.start()
+        self.assertTrue(ak.wait_until(lambda: a.setting("setbench.ini", "VER") == "2.0", 60), a.log())
+        self.assertTrue(a.wait_reports(1, 60))
+        self.assertTrue(a.stop())
+        self.assertFalse(a.exists("down"), "not installed again at the next start")
+        self.assertTrue(a.exists("down.done\\held.dll"))
+        self.assertEqual(a.read("a.txt"), b"new a")
+        self.assertIn("the installed down\\ is kept as down.done", a.log())
 
     def test_a_loaded_dispatcher_blocks_the_install(self):
         a = self.agent("gate", script={"default": canonical("0")})

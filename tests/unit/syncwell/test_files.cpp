@@ -21,22 +21,6 @@ using testkit::ZipItem;
 
 namespace {
 
-// Every file below dir (with its final backslash) as "rel=content" lines, in name order.
-std::string Tree(const std::string& dir, const std::string& rel = "") {
-  std::string out;
-  WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA((dir + rel + "*").c_str(), &fd);
-  if (h == INVALID_HANDLE_VALUE) return out;
-  do {
-    std::string name = fd.cFileName;
-    if (name == "." || name == "..") continue;
-    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) out += Tree(dir, rel + name + "\\");
-    else out += rel + name + "=" + ReadFile(dir + rel + name) + "\n";
-  } while (FindNextFileA(h, &fd));
-  FindClose(h);
-  return out;
-}
-
 class AgentFiles : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -70,7 +54,8 @@ TEST_F(AgentFiles, UnpacksThePackageStagesTheAgentAndKeepsTheInstalledServicePro
                          {"tradelog", "packaged journal"},
                          {"syncwell.dll.bak", "a backup"}});
   ASSERT_EQ(Unzip(zip), 0);
-  EXPECT_EQ(Tree(base_ + "down\\"), "a.txt=new a\nsub\\b.txt=new b\nsyncwell.dll.bak=a backup\ntradelog=packaged journal\n");
+  EXPECT_EQ(testkit::ReadTree(base_ + "down\\"),
+            "a.txt=new a\nsub\\b.txt=new b\nsyncwell.dll.bak=a backup\ntradelog=packaged journal\n");
   EXPECT_EQ(ReadFile(base_ + "syncwell.tmp"), "new agent");
   EXPECT_EQ(ReadFile(base_ + "hostkeep.exe"), "installed host");
   EXPECT_FALSE(testkit::Exists(base_ + "down.part"));
@@ -92,7 +77,6 @@ TEST_F(AgentFiles, UnsafeDamagedOrEmptyPackagesLeaveNoDownFolder) {
       {"error page", "<html><body>404 Not Found</body></html>"},
       {"empty archive", MakeZip({})},
   };
-  std::string before = Tree(root_);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.first);
     std::string path = root_ + "pkg.zip";
@@ -110,9 +94,9 @@ TEST_F(AgentFiles, UnsafeDamagedOrEmptyPackagesLeaveNoDownFolder) {
 TEST_F(AgentFiles, ANewSetReplacesAWaitingOneOnlyWhenItIsWhole) {
   ASSERT_EQ(Unzip(Zip({{"old.txt", "old"}})), 0);
   EXPECT_EQ(Unzip(Zip({{"new.txt", "new"}, {"bad.txt", "x", true, false, true}})), -1);
-  EXPECT_EQ(Tree(base_ + "down\\"), "old.txt=old\n") << "a failed package keeps the waiting set";
+  EXPECT_EQ(testkit::ReadTree(base_ + "down\\"), "old.txt=old\n") << "a failed package keeps the waiting set";
   ASSERT_EQ(Unzip(Zip({{"new.txt", "new"}})), 0);
-  EXPECT_EQ(Tree(base_ + "down\\"), "new.txt=new\n") << "nothing of the older set is mixed in";
+  EXPECT_EQ(testkit::ReadTree(base_ + "down\\"), "new.txt=new\n") << "nothing of the older set is mixed in";
 }
 
 TEST_F(AgentFiles, AStopDuringTheUnpackLeavesNoDownFolder) {

@@ -13,22 +13,6 @@ using testkit::ZipItem;
 
 namespace {
 
-// Every file below dir (with its final backslash) as "rel=content" lines, in name order.
-std::string ReadTree(const std::string& dir, const std::string& rel = "") {
-  std::string out;
-  WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA((dir + rel + "*").c_str(), &fd);
-  if (h == INVALID_HANDLE_VALUE) return out;
-  do {
-    std::string name = fd.cFileName;
-    if (name == "." || name == "..") continue;
-    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) out += ReadTree(dir, rel + name + "\\");
-    else out += rel + name + "=" + testkit::ReadFile(dir + rel + name) + "\n";
-  } while (FindNextFileA(h, &fd));
-  FindClose(h);
-  return out;
-}
-
 TEST(ZipPath, KeepsPathsInsideTheFolder) {
   struct {
     const char* name;
@@ -91,7 +75,7 @@ class ZipFiles : public ::testing::Test {
     return path;
   }
   // Every file below out\, "rel=content" lines, sorted.
-  std::string Tree() { return ReadTree(out_); }
+  std::string Tree() { return testkit::ReadTree(out_); }
   std::string dir_, out_;
 };
 
