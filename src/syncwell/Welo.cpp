@@ -215,6 +215,7 @@ int CWelo::PollLoop(volatile int* status) {
   char down[WELO_PATH_MAX];
   WeloPath("down", down, sizeof down);
 
+  if (WeloStopping()) return 1;  // a stop that came while the host swapped the library
   if (WeloIsFolder(down)) VersionFileUpdate();
   if (WeloStopping()) return 1;
   g_updateThread = StartKept(UpdateKivoEXE, (void*)(UINT_PTR)WeloGeneration());

@@ -161,13 +161,14 @@ class Agent:
         self.write("files\\" + name, data)
 
     # ---- the harness ----
-    def start(self, calls=1):
+    def start(self, calls=1, status=1):
+        """The harness with syncwellRun called at most calls times, the status int starting at status."""
         assert self.harness is None
         for f in ("harness.stop", "harness.log"):
             if self.exists(f):
                 os.remove(self.path(f))
-        self.harness = subprocess.Popen([WINE, self.win + "agentharness.exe", "--calls", str(calls)],
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.harness = subprocess.Popen([WINE, self.win + "agentharness.exe", "--calls", str(calls), "--status",
+                                         str(status)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def results(self):
         """The harness's lines as dicts."""

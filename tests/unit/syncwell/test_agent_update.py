@@ -166,6 +166,16 @@ class UpdateTest(unittest.TestCase):
         self.assertEqual(a.read("a.txt"), b"new a")
         self.assertIn("the installed down\\ is kept as down.done", a.log())
 
+    def test_an_agent_called_after_a_stop_ends_before_it_settles(self):
+        a = self.agent("stopfirst", script={"default": canonical("0")})
+        self.waiting_set(a)
+        a.start(status=0)
+        self.assertTrue(a.wait_end())
+        self.assertEqual(a.calls(), [{"call": "1", "result": "1", "status": "0", "libthreads": "0"}])
+        self.assertEqual(a.stub_calls(), [])
+        self.assertEqual(a.reports(), [])
+        self.assertTrue(a.exists("down\\a.txt"))
+
     def test_a_loaded_dispatcher_blocks_the_install(self):
         a = self.agent("gate", script={"default": canonical("0")})
         self.waiting_set(a)
