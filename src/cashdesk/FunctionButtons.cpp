@@ -10,6 +10,7 @@
 
 #include "CashdeskGlobals.h"
 #include "CfgFile.h"
+#include "FunctionRules.h"
 #include "FunctionSections.h"
 #include "NoteLog.h"
 #include "RudIriDlg.h"
@@ -42,44 +43,7 @@ namespace {
 
 const char kTerminf[] = "TERMINF";
 const char kPrompt[] = "操作提示:\r\n请按数字键选择交易\r\n按确认键确认...\r\n";
-const int kCaptionMax = 127;    // FUNCTION_ID and TITLE together, as the caption buffer holds
-const int kPositionWidth = 8;   // the POSITION_ID buffer: 7 characters and a terminator
-
-// The length of s cut to at most max bytes without splitting a GBK character.
-size_t GbkCut(const char* s, size_t max) {
-  size_t i = 0;
-  while (s[i] && i < max) {
-    size_t step = ((unsigned char)s[i] >= 0x81 && s[i + 1]) ? 2 : 1;
-    if (i + step > max) break;
-    i += step;
-  }
-  return i;
-}
-
-// " Ver" and VER up to its second "." when it holds exactly two, else the whole VER.
-CString VersionText(const char* ver) {
-  const char* first = strchr(ver, '.');
-  const char* second = first ? strchr(first + 1, '.') : nullptr;
-  CString text = " Ver";
-  if (second && !strchr(second + 1, '.')) {
-    char cut[CFG_MAX_VALUE + 3];
-    snprintf(cut, sizeof cut, "%.*s", (int)(second - ver), ver);
-    text += cut;
-  } else {
-    text += ver;
-  }
-  return text;
-}
-
-// 1 to 15, or 0 when the text is not 1 to 7 decimal digits naming one of them.
-int PositionOf(const char* text) {
-  size_t n = strlen(text);
-  if (n == 0 || n >= (size_t)kPositionWidth) return 0;
-  for (size_t i = 0; i < n; ++i)
-    if (text[i] < '0' || text[i] > '9') return 0;
-  int p = atoi(text);
-  return p >= 1 && p <= 15 ? p : 0;
-}
+const int kCaptionMax = 127;  // FUNCTION_ID and TITLE together, as the caption buffer holds
 
 }  // namespace
 
@@ -91,7 +55,9 @@ int CRudIriDlg::InitFunctionButtons() {
   CString title;
   GetWindowText(title);
   if (terminf("VER") != 0) Refuse("读取setbench.ini配置文件配置参数VER失败", "警告");
-  title += VersionText(value);
+  char version[CFG_MAX_VALUE + 8];
+  VersionSuffix(value, version, sizeof version);
+  title += version;
   if (terminf("TERM_ID") != 0) Refuse("读取pos.ini配置文件配置参数TERM_ID失败", "警告");
   title += " [";
   title += value;

@@ -9,6 +9,7 @@
 
 #include "CashdeskGlobals.h"
 #include "CfgFile.h"
+#include "FunctionRules.h"
 #include "FunctionSections.h"
 #include "NoteLog.h"
 #include "OperFile.h"
@@ -144,10 +145,7 @@ void CRudIriDlg::DispatchFunctionCode() {
   gbCodePreset = 0;
   const CString typed = gstrPresetCode;
   for (int i = 0; i < kSlots; ++i) {
-    const CString& code = m_strSlotFunctionId[i];
-    // A code that begins with "0" also matches without that zero ("0" itself: an empty box).
-    bool hasAlternative = !code.IsEmpty() && code[0] == '0';
-    bool match = typed == code || (hasAlternative && typed == code.Mid(1));
+    bool match = CodeMatches(typed, m_strSlotFunctionId[i]);
     if (!match || !m_bSlotVisible[i]) continue;
     bool allowed = m_bSlotEnabled[i] && (m_bSignedOn || m_bSlotBeforeSignIn[i]);
     if (allowed && m_pfnSlotHandler[i])

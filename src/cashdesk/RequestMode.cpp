@@ -8,48 +8,9 @@
 #include "CashdeskGlobals.h"
 #include "CfgFile.h"
 #include "NoteLog.h"
+#include "RequestRules.h"
 #include "RudIriDlg.h"
 #include "resource.h"
-
-namespace {
-
-// The request kind of a trade type text, by MESSAGE_TYPE; current when no rule applies.
-int RequestKind(const char* tratype, int messageType, int current) {
-  if (messageType == 0) {
-    if (strcmp(tratype, "C") == 0) return 50;
-    if (strcmp(tratype, "D") == 0) return 51;
-    if (strcmp(tratype, "E") == 0) return 52;
-    LOG_ERROR(kViewTag, "交易类型有误[%s]", tratype);
-    return 52;
-  }
-  if (messageType == 1) {
-    size_t n = strlen(tratype);
-    bool digits = n >= 1 && n <= 2;
-    for (size_t i = 0; digits && i < n; ++i) digits = tratype[i] >= '0' && tratype[i] <= '9';
-    int kind = digits ? atoi(tratype) : -1;
-    if (kind >= 0 && kind <= 12) return kind;
-    LOG_ERROR(kViewTag, "交易类型有误[%s]", tratype);
-    return 14;
-  }
-  return current;
-}
-
-// The function section a request kind starts; null for 51 and 52 (nothing) and for unknown kinds.
-const char* KindSection(int kind, bool* known) {
-  static const char* const kSections[] = {"IDC_CONSUME",  "IDC_UNDO",  "IDC_REFUND",       "IDC_BALANCE",
-                                          "IDC_REPRINT",  "IDC_SIGN_IN", "IDC_SETTLE",     "IDC_SETTLE_PRINT",
-                                          "IDC_SELF_CHECKING", "IDC_TRACE", "IDC_SUM",     "IDC_RECHARGE",
-                                          "IDC_EXCHANGE"};
-  *known = true;
-  if (kind >= 0 && kind <= 12) return kSections[kind];
-  if (kind == 14) return "IDC_MANAGEMENT";
-  if (kind == 50) return "IDC_CONSUME";
-  if (kind == 51 || kind == 52) return nullptr;
-  *known = false;
-  return nullptr;
-}
-
-}  // namespace
 
 int CRudIriDlg::RunRequestStep() {
   int rc = gpfnGetTradeInfo ? gpfnGetTradeInfo(&gTradeRequest) : -1;
@@ -69,7 +30,9 @@ int CRudIriDlg::RunRequestStep() {
 
   char tratype[sizeof gTradeRequest.tratype + 1] = "";
   memcpy(tratype, gTradeRequest.tratype, sizeof gTradeRequest.tratype);
-  giRequestKind = RequestKind(tratype, giMessageType, giRequestKind);
+  bool bad = false;
+  giRequestKind = RequestKind(tratype, giMessageType, giRequestKind, &bad);
+  if (bad) LOG_ERROR(kViewTag, "交易类型有误[%s]", tratype);
   return rc;
 }
 
@@ -78,7 +41,7 @@ void CRudIriDlg::OnTimer(UINT_PTR id) {
     gbRequestTimerFired = 1;
     if (CWnd* box = GetDlgItem(IDC_FUNCTION)) box->SetFocus();
     bool known = false;
-    const char* section = KindSection(giRequestKind, &known);
+    const char* section = RequestSection(giRequestKind, &known);
     if (section) {
       char code[CFG_MAX_VALUE + 3] = "";
       GetCfgItemN(gszConfigFile, section, "FUNCTION_ID", code, sizeof code);
