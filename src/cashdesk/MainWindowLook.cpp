@@ -8,9 +8,9 @@
 #include "AboutDlg.h"
 #include "CashdeskGlobals.h"
 #include "NoteLog.h"
-#include "PrivateMessages.h"
 #include "RudIriDlg.h"
 #include "SkinFrame.h"
+#include "ViewMessages.h"
 #include "resource.h"
 
 namespace {

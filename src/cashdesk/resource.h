@@ -1,6 +1,10 @@
 // Resource ids of cashdesk.exe: every template, picture, string and control id of the front end,
-// one block per dialog. Control ids repeat between dialogs; each name carries its dialog.
+// one block per dialog (a dialog may keep its block in an ids header of its own, included here).
+// Control ids repeat between dialogs; each name carries its dialog.
 #pragma once
+
+#include "ConsumeTypeIds.h"
+#include "OrigTraceIds.h"
 
 // ---- Templates (the numbers the other programs and the shared dialogs expect)
 #define IDD_ABOUTBOX 100
@@ -10,11 +14,9 @@
 #define IDD_RUDIRI_DIALOG 105
 #define IDD_OPER 106
 #define IDD_PASSWORD_INPUT 107
-#define IDD_ORIG_TRACE 109
 #define IDD_SUM 110
 #define IDD_TRACE 111
 #define IDD_AMOUNT_INPUT 113
-#define IDD_CONSUME_TYPE 145
 #define IDD_QUERY_DATE 147
 #define IDD_TRADE_LIST 148
 #define IDD_TRADE_RECORD 149
@@ -68,7 +70,7 @@
 // ---- About box (template 100)
 #define IDC_ABOUT_TEXT 1100
 
-// ---- Purchase items (template 145, ConsumeTypeDlg)
+// ---- Purchase items (template 145): ConsumeTypeIds.h
 
 // ---- Management (template 104) and date range (template 147)
 
@@ -78,4 +80,4 @@
 
 // ---- Detail-upload list (template 148) and item details (template 149)
 
-// ---- Original trace number (template 109)
+// ---- Original trace number (template 109): OrigTraceIds.h
