@@ -69,7 +69,7 @@ void LogFieldValue(const char* what, int no, int format, const unsigned char* da
 // Request field values
 
 bool AdjustedType(int t) { return t == 1 || t == 2 || t == 3 || t == 10 || t == 28 || t == 30 || t == 32; }
-bool ReversalType(int t) { return t == 6 || t == 7 || t == 27 || t == 29 || t == 31 || t == 33; }
+bool ReversalType(int t) { return t == 6 || t == 7 || t == 17 || t == 27 || t == 29 || t == 31 || t == 33; }
 
 int CardLength() { return (int)strnlen(gsInData.cardno, sizeof gsInData.cardno); }
 

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "IsoCodec.h"
+#include "IsoField.h"
 #include "dctest.h"
 
 using namespace dctest;
@@ -196,6 +197,33 @@ TEST_F(Builder, ReversalOfASaleUsesTheTemplateAsIs) {
                          {39, HexOf("98")}, {41, T41()}, {42, T42()}, {49, HexOf("156")},
                          {53, "1600000000000000"}, {60, "000822000001"}},
                         true)));
+}
+
+TEST_F(Builder, EveryReversalCarriesItsReasonInField39) {
+  // A field the template has but the rule skips would leave its bit set with no data behind
+  // it: the frame must read back whole.
+  for (int type : {6, 7, 17, 27, 29, 31, 33}) {
+    SCOPED_TRACE(type);
+    StartTrade(type);
+    Track2();
+    SET_TEXT(gsInData.rspcode, "98");
+    std::string frame = BuildOk();
+    const unsigned char* f = (const unsigned char*)frame.data();
+    uint32_t bm[2];
+    IsoBitmapFromWire(f + ISO_MTI_OFFSET + 2, bm);
+    int pos = 2 + ISO_FIXED_PART;
+    std::string reason;
+    for (int no = 2; no <= 64 && pos > 0; ++no) {
+      if (!IsoBitTest(bm, no)) continue;
+      IsoFieldView v;
+      int used = IsoDecodeField(f + pos, (int)frame.size() - pos, no, &v);
+      ASSERT_GT(used, 0) << "field " << no;
+      if (no == 39) reason.assign((const char*)v.data, (size_t)v.dataBytes);
+      pos += used;
+    }
+    EXPECT_EQ(pos, (int)frame.size());
+    EXPECT_EQ(reason, "98");
+  }
 }
 
 TEST_F(Builder, SettlementAndBatchUploadCarryField48) {
