@@ -459,7 +459,10 @@ int ISO8583_BuildFrameN(const IsoTemplate* row, unsigned char* out, int cap) {
         return ISO_BUILD_FAILED;
       }
       if (r == 0) {
+        // The bitmap on the wire must not announce a field that is not there.
         LOG_DEBUG(kTag, "field %d of trade type %d has no value: skipped", no, type);
+        IsoBitClear(bm, no);
+        IsoBitmapToWire(bm, frame + kBitmapOffset);
         continue;
       }
     }

@@ -199,10 +199,10 @@ TEST_F(Builder, ReversalOfASaleUsesTheTemplateAsIs) {
                         true)));
 }
 
-TEST_F(Builder, EveryReversalCarriesItsReasonInField39) {
+TEST_F(Builder, ReversalsCarryTheirReasonAndNoFrameAnnouncesAMissingField) {
   // A field the template has but the rule skips would leave its bit set with no data behind
-  // it: the frame must read back whole.
-  for (int type : {6, 7, 17, 27, 29, 31, 33}) {
+  // it: the frame must read back whole. Type 34's row has 37 and 38, which its rules skip.
+  for (int type : {6, 7, 17, 27, 29, 31, 33, 34}) {
     SCOPED_TRACE(type);
     StartTrade(type);
     Track2();
@@ -222,7 +222,7 @@ TEST_F(Builder, EveryReversalCarriesItsReasonInField39) {
       pos += used;
     }
     EXPECT_EQ(pos, (int)frame.size());
-    EXPECT_EQ(reason, "98");
+    if (type != 34) EXPECT_EQ(reason, "98");
   }
 }
 
