@@ -102,8 +102,14 @@ int AddRows(char** rows, int count, cJSON* list, int64_t* sums) {
     cJSON* item = ListItem(f);
     if (!item) return -1;
     cJSON_AddItemToArray(list, item);
+    int64_t fen = YuanTextToFen(f[4]);
     for (int i = 0; i < kCategoryCount; ++i) {
-      if (strncmp(f[0], kCategories[i].code, 3) == 0) sums[i] += YuanTextToFen(f[4]);
+      if (strncmp(f[0], kCategories[i].code, 3) != 0) continue;
+      if (sums[i] > INT64_MAX - fen) {
+        LOG_ERROR(kLogTag, "row %d: the sum of %s goes beyond 64 bits of fen", r + 1, kCategories[i].code);
+        return -1;
+      }
+      sums[i] += fen;
     }
   }
   return 0;

@@ -21,6 +21,6 @@ const char* GoodsCategoryCode(const char* name);
 // ([{"SortCode":"D01","SortAmount":"15.50"},...], "[]" when no sum is above 0) and the item list
 // ([{"code":..,"name":..,"price":..,"number":..},...]) as GBK texts without white space.
 // 0, or -1 (nothing usable written): empty record, more than GOODS_MAX_ROWS rows, a row without
-// exactly four commas, an item list over GOODS_LIST_MAX characters, a text that does not fit
-// its buffer.
+// exactly four commas, an item list over GOODS_LIST_MAX characters, a category sum beyond 64
+// bits of fen, a text that does not fit its buffer.
 int BuildGoodsJson(char* record, char* sumsOut, size_t sumsCap, char* listOut, size_t listCap);

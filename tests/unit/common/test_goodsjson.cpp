@@ -74,8 +74,9 @@ TEST(GoodsJson, BuildsListAndSums) {
 }
 
 TEST(GoodsJson, RefusesBadRecords) {
-  std::string rows101;
+  std::string rows101, huge;
   for (int i = 0; i < 101; ++i) rows101 += (i ? "|" : "") + Row("D01", "x", "1.00", "1", "1.00");
+  for (int i = 0; i < 11; ++i) huge += (i ? "|" : "") + Row("D02", "x", "1", "1", "9000000000000000");
   struct Case {
     const char* what;
     std::string record;
@@ -89,6 +90,7 @@ TEST(GoodsJson, RefusesBadRecords) {
       {"second row bad", Row("D01", "x", "1.00", "1", "1.00") + "|D02,x"},
       {"an empty row between two", Row("D01", "x", "1.00", "1", "1.00") + "||" + Row("D01", "x", "1.00", "1", "1.00")},
       {"101 rows", rows101},
+      {"a category sum beyond 64 bits of fen", huge},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
