@@ -18,7 +18,7 @@ PACKAGES=(
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-tools
   libz-mingw-w64-dev cmake make ninja-build dpkg-dev perl python3
   wine wine32:i386 xvfb xauth x11-utils fonts-wqy-zenhei locales
-  clang libclang-rt-14-dev googletest openssl
+  clang libclang-rt-14-dev zlib1g-dev googletest openssl
 )
 
 need_packages() {

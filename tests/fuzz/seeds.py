@@ -126,6 +126,107 @@ def fuzz_cfg():
             yield bytes([room]) + data + b"\0" + sec + b"\0" + key + b"\0" + val
 
 
+def sale_record(ttype="28"):
+    d = Record("DynData")
+    for k, v in (("resF000", ttype), ("resF001", "0210"), ("lenF002", 19), ("resF002", "6222021234567890123"),
+                 ("resF004", "000000012345"), ("resF011", "000123"), ("resF012", "101112"), ("resF013", "0301"),
+                 ("resF037", "101112000001"), ("resF039", "00"), ("resF041", "12345678"),
+                 ("resF042", "898440100000001"), ("casher", "000001"), ("counter_trace", "123456")):
+        d.put(k, v)
+    return d
+
+
+def fuzz_receipt():
+    dist = os.environ.get("KIVO_DIST") or os.path.join(ROOT, "dist")
+    trade = open(os.path.join(dist, "receipt.fmt"), "rb").read()
+    settle = open(os.path.join(dist, "receipt_settle.fmt"), "rb").read()
+    for ttype, tsel in (("28", 0), ("32", 1), ("10", 2), ("03", 3), ("02", 4)):
+        rec = bytes(sale_record(ttype).data)
+        yield bytes([tsel << 4]) + trade + b"\0" + rec
+        yield bytes([(tsel << 4) | 2 | 4]) + trade + b"\0" + rec
+    for journal in (0, 1, 3):
+        yield bytes([1 | (journal << 2)]) + settle + b"\0" + bytes(sale_record().data)
+    yield bytes([0]) + b"%5%99999999999%%%1x\n##\n%2" + b"\0" + bytes(sale_record().data)
+
+
+def fuzz_json():
+    cats = ah.DEFAULT_BALANCES["categories"]
+    balance = '[' + ",".join('{"SortCode":"%s","SortAmt":"%s"}' % (c, cats[c]) for c in sorted(cats)) + ']'
+    for room in (0x80, 3, 200):
+        yield bytes([0, room]) + balance.encode()
+    yield bytes([0, 0x80]) + b'[{"SortCode":"D01","SortAmt":"1e300"},{"SortCode":"D01","SortAmt":"nan"},{},{},{},{}]'
+    rows = "D01,药品A,12.50,2,25.00|D02,保健品,1,1,1.00|D06,x\\y\"z,0.01,1,0.01"
+    for room in (3, 0, 255):
+        yield bytes([1, room]) + rows.encode("gbk")
+    yield bytes([1, 3]) + ("|".join(["D01,a,9000000000000000,1,9000000000000000"] * 100)).encode()
+    for text in ("药品\\", "a\"b\\c\n\x01", "\x81\x5c\x81"):
+        yield bytes([2, 0]) + text.encode("latin-1") if text.startswith("\x81") else bytes([2, 0]) + text.encode("gbk")
+    sys.path.insert(0, os.path.join(HERE, "..", "peers"))
+    replies = ['{"frequency":"10","isCheck":false,"isUpgrade":true,"url":"http://127.0.0.1/p.zip","versionInfo":"2.0"}',
+               '{"frequency":10,"isCheck":TRUE,"isUpgrade":FALSE,"url":"","versionInfo":""}', '{}', " {"]
+    for r in replies:
+        for room in (3, 100, 119):
+            yield bytes([3, room]) + r.encode()
+
+
+def fuzz_lines():
+    for line in ("setbench.ini,TERMINF,HOST_PORT,6001\r\n", "..\\x.ini,A,B,C", "welocfg.ini,TERMINF,URL,",
+                 "c:setbench.ini,A,B,C\n", "; a comment", "a,b,c,d,e"):
+        yield bytes([0, 0]) + line.encode()
+    key = "898440100000001|12345678|000001|000123"
+    for line in (key + "|123456|2024-03-01 10:11:12|00|000000012345|0\n", key + "||||||\n", "x" * 120):
+        yield bytes([1, 0]) + line.encode()
+    for line in ("0" + key + '|[{"code":"D01","name":"药","price":"1.00","number":"1"}]\n', "1" + key + "|[]", "0||||"):
+        yield bytes([2, 0]) + line.encode("gbk")
+    for entry in (";6222021234567890123=4912101?", "6222021234567890123", "12=34", ";" * 31 + "1=2", "a" * 40):
+        yield bytes([3, 0]) + entry.encode()
+    for amount in ("12.34", "0.1", "99999999.99", "21474836.47", "21474836.48", ".5", "1.", "1..2", "1.234"):
+        yield bytes([4, 0]) + amount.encode()
+    rec = bytes(sale_record().data)
+    for shape in (1, 2, 3, 0, 1 | (5 << 2), 0x80 | 1, 0x80, 0x80 | (20 << 2)):
+        yield bytes([5, shape]) + rec[:4000]
+
+
+def fuzz_http():
+    body = b'{"frequency":"10","isCheck":false,"isUpgrade":false,"url":"","versionInfo":""}'
+    answers = [b"HTTP/1.1 200 OK\r\nContent-Length: %d\r\nServer: x\r\n\r\n" % len(body) + body,
+               b"HTTP/1.1 200 OK\r\nContent-Length:12\r\n\r\n" + body,
+               b"HTTP/1.0 404 Not Found\r\n\r\n", b"HTTP/1.1 200", b"", b"X" * 1100 + b"\r\n\r\nbody",
+               b"HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\n"]
+    for room in (30, 1, 0, 7):
+        for a in answers:
+            yield bytes([room]) + a
+
+
+def zip_bytes(entries, method=None):
+    import io
+    import zipfile
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, "w", method if method is not None else zipfile.ZIP_DEFLATED) as z:
+        for name, data in entries:
+            info = zipfile.ZipInfo(name)
+            info.compress_type = method if method is not None else zipfile.ZIP_DEFLATED
+            z.writestr(info, data)
+        z.comment = b"package"
+    return buf.getvalue()
+
+
+def fuzz_zip():
+    import zipfile
+    good = [("syncwell.dll", b"MZ" + bytes(200)), ("hostkeep.exe", b"MZ"), ("sub/", b""), ("sub/a.ini", b"[A]\r\n"),
+            ("药品.txt", "药".encode("gbk"))]
+    packages = [zip_bytes(good), zip_bytes(good, zipfile.ZIP_STORED), zip_bytes([]),
+                zip_bytes([("ok.txt", b"x"), ("../evil.txt", b"x")]), zip_bytes([("a/../../b.txt", b"x")]),
+                zip_bytes([("C:/x.txt", b"x")]), zip_bytes([("/abs.txt", b"x")]), zip_bytes([("a\\..\\..\\b", b"x")]),
+                zip_bytes([("x:stream", b"x")]), zip_bytes([("dup.txt", b"1"), ("dup.txt", b"2")])]
+    bad = bytearray(zip_bytes([("a.txt", b"hello" * 50)], zipfile.ZIP_STORED))
+    bad[40] ^= 0xFF
+    packages.append(bytes(bad))
+    for p in packages:
+        for flag in (1, 0):
+            yield bytes([flag]) + p
+
+
 def main(name, out_dir):
     os.makedirs(out_dir, exist_ok=True)
     make = globals().get(name)
