@@ -1,0 +1,229 @@
+// Test-only host of the front end's back-office dialogs, in the program folder it runs from:
+// shows the one the command line names and writes its result as key=value lines to --out.
+//
+// backofficehost.exe management | querydate | oper <mode> | trace | sum   --out=<file>
+//
+// The front end's state comes from the folder: setbench.ini (MESSAGE_TYPE), welocfg.ini,
+// oper.ini. "management" runs under a small main window that stands in for the front end's and
+// reports the WM_CLOSE it gets (main_closed=1). Its Routegate is routegate.dll of the folder
+// when there is one, else the host's own stand-in, scripted by hostroutegate.ini [answer]:
+//   ret=N, code=XX, msg=TEXT, receipt=FILE (copied over receipt.txt when given)
+// which records each call's trade code as routegate_call<N>=<tratype>.
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+
+#include "BackOfficeIds.h"
+#include "CashdeskGlobals.h"
+#include "CfgFile.h"
+#include "ManagementDlg.h"
+#include "OperDlg.h"
+#include "OperSteps.h"
+#include "Paths.h"
+#include "QueryDateDlg.h"
+#include "SkinButton.h"
+#include "SumDlg.h"
+#include "TraceDlg.h"
+#include "backofficehost_ids.h"
+
+// ---- The front end's program-wide state, as cashdesk.exe's start-up leaves it.
+const SkinButtonBitmapIds gSkinButtonBitmaps = {133, 134, 135};
+const char kViewTag[] = "View";
+int giRunMode = 0;
+int giCloseMode = 0;
+int giMessageType = 0;
+char gszConfigFile[KIVO_PATH_MAX] = "";
+char gszAgentConfigFile[KIVO_PATH_MAX] = "";
+char gszOperFile[KIVO_PATH_MAX] = "";
+char gszPrint[KIVO_PATH_MAX] = "";
+char gszImageFile[KIVO_PATH_MAX] = "";
+HMODULE ghRoutegateDll = NULL;
+HMODULE ghTunewiseDll = NULL;
+RoutegateFn gpfnRoutegate = nullptr;
+GetTradeInfoFn gpfnGetTradeInfo = nullptr;
+UpdateParamFn gpfnUpdateParam = nullptr;
+TradeRequest gTradeRequest;
+TradeResponse gTradeResponse;
+char gszTradeCode[8] = "";
+int gbClosedExternally = 0;
+int giRequestKind = 0;
+int gbRequestTimerFired = 0;
+int gbCodePreset = 0;
+CString gstrPresetCode;
+int gbStatusFocus = 0;
+int gbStatusHover = 0;
+
+namespace {
+
+std::string g_report;
+int g_routegateCalls = 0;
+
+std::string Escape(const char* text) {
+  std::string out;
+  for (const char* p = text ? text : ""; *p; ++p) {
+    if (*p == '\r')
+      out += "\\r";
+    else if (*p == '\n')
+      out += "\\n";
+    else if (*p == '\\')
+      out += "\\\\";
+    else
+      out += *p;
+  }
+  return out;
+}
+
+void Report(const char* key, const char* value) { g_report += std::string(key) + "=" + Escape(value) + "\n"; }
+void Report(const char* key, long value) { Report(key, std::to_string(value).c_str()); }
+
+std::string HostSetting(const char* key) {
+  char path[KIVO_PATH_MAX + 32], value[CFG_MAX_VALUE + 3] = "";
+  snprintf(path, sizeof path, "%shostroutegate.ini", gsBasePath);
+  return GetCfgItemN(path, "answer", key, value, sizeof value) == 0 ? value : "";
+}
+
+int WINAPI HostRoutegate(const TradeRequest* request, TradeResponse* response) {
+  ++g_routegateCalls;
+  Report(("routegate_call" + std::to_string(g_routegateCalls)).c_str(), std::string(request->tratype, 2).c_str());
+  memset(response, 0, sizeof *response);
+  std::string code = HostSetting("code"), msg = HostSetting("msg"), receipt = HostSetting("receipt");
+  memcpy(response->ResponseCode, code.data(), code.size() < 2 ? code.size() : 2);
+  memcpy(response->ResponseMsg, msg.data(), msg.size() < 40 ? msg.size() : 40);
+  if (!receipt.empty()) ::CopyFileA((std::string(gsBasePath) + receipt).c_str(), gsReceiptTxt, FALSE);
+  return atoi(HostSetting("ret").c_str());
+}
+
+void BindRoutegate() {
+  ghRoutegateDll = ::LoadLibraryA(gsRoutegateDllPath);
+  if (ghRoutegateDll)
+    gpfnRoutegate = reinterpret_cast<RoutegateFn>(reinterpret_cast<void*>(::GetProcAddress(ghRoutegateDll, "Routegate")));
+  if (!gpfnRoutegate) gpfnRoutegate = HostRoutegate;
+}
+
+// The stand-in main window: a WM_CLOSE is the close of the front end.
+class CHostMainDlg : public CDialog {
+ public:
+  CHostMainDlg() : CDialog(IDD_BOHOST_MAIN) {}
+
+ protected:
+  void OnCancel() override {
+    Report("main_closed", 1L);
+    CDialog::OnCancel();
+  }
+};
+
+// The management dialog with its text box reported when it ends.
+class CHostManagementDlg : public CManagementDlg {
+ public:
+  BOOL DestroyWindow() override {
+    CString text;
+    GetDlgItemText(IDC_MANAGEMENT_TEXT, text);
+    Report("text", text);
+    return CManagementDlg::DestroyWindow();
+  }
+};
+
+int RunManagement() {
+  BindRoutegate();
+  CHostMainDlg main;
+  if (!main.Create(IDD_BOHOST_MAIN)) return -3;
+  AfxGetApp()->m_pMainWnd = &main;
+  main.ShowWindow(SW_SHOW);
+  CHostManagementDlg dlg;
+  int r = dlg.DoModal();
+  // What the main window's message loop would do with a close sent meanwhile.
+  MSG msg;
+  while (::PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);
+  AfxGetApp()->m_pMainWnd = nullptr;
+  main.DestroyWindow();
+  return r;
+}
+
+int RunQueryDate() {
+  CQueryDateDlg dlg;
+  int r = dlg.DoModal();
+  if (r == IDOK) {
+    Report("from", dlg.m_dtFrom.Format("%Y-%m-%d %H:%M:%S"));
+    Report("to", dlg.m_dtTo.Format("%Y-%m-%d %H:%M:%S"));
+    Report("days", CQueryDateDlg::WholeDays(dlg.m_dtFrom, dlg.m_dtTo));
+  }
+  return r;
+}
+
+int RunOper(const char* mode) {
+  gnOperDlgMode = mode ? atoi(mode) : 0;
+  COperDlg dlg;
+  int r = dlg.DoModal();
+  Report("oper_result", gszOperResult);
+  return r;
+}
+
+int RunTrace() {
+  CTraceDlg dlg;
+  return dlg.DoModal();
+}
+
+int RunSum() {
+  CSumDlg dlg;
+  int r = dlg.DoModal();
+  Report("sale_count", dlg.m_strSaleCount);
+  Report("sale_sum", dlg.m_strSaleSum);
+  Report("void_count", dlg.m_strVoidCount);
+  Report("void_sum", dlg.m_strVoidSum);
+  Report("refund_count", dlg.m_strRefundCount);
+  Report("refund_sum", dlg.m_strRefundSum);
+  return r;
+}
+
+void ReadState() {
+  InitPaths();
+  snprintf(gszConfigFile, sizeof gszConfigFile, "%s", gsPOSINI);
+  snprintf(gszAgentConfigFile, sizeof gszAgentConfigFile, "%swelocfg.ini", gsBasePath);
+  snprintf(gszOperFile, sizeof gszOperFile, "%soper.ini", gsBasePath);
+  char value[CFG_MAX_VALUE + 3] = "";
+  if (GetCfgItemN(gszConfigFile, "TERMINF", "MESSAGE_TYPE", value, sizeof value) == 0) giMessageType = atoi(value);
+  memset(&gTradeRequest, 0, sizeof gTradeRequest);
+}
+
+class CHostApp : public CWinApp {
+ public:
+  CHostApp() : CWinApp("backofficehost") {}
+  BOOL InitInstance() override {
+    INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_LISTVIEW_CLASSES | ICC_DATE_CLASSES};
+    ::InitCommonControlsEx(&icc);
+    ReadState();
+    const char* what = __argc > 1 ? __argv[1] : "";
+    const char* arg = nullptr;
+    const char* out = nullptr;
+    for (int i = 2; i < __argc; ++i) {
+      if (strncmp(__argv[i], "--out=", 6) == 0)
+        out = __argv[i] + 6;
+      else if (!arg)
+        arg = __argv[i];
+    }
+    int r = -2;
+    if (strcmp(what, "management") == 0)
+      r = RunManagement();
+    else if (strcmp(what, "querydate") == 0)
+      r = RunQueryDate();
+    else if (strcmp(what, "oper") == 0)
+      r = RunOper(arg);
+    else if (strcmp(what, "trace") == 0)
+      r = RunTrace();
+    else if (strcmp(what, "sum") == 0)
+      r = RunSum();
+    std::string all = "result=" + std::to_string(r) + "\n" + g_report;
+    FILE* f = out ? fopen(out, "wb") : stdout;
+    if (f) {
+      fwrite(all.data(), 1, all.size(), f);
+      if (f != stdout) fclose(f);
+    }
+    if (ghRoutegateDll) ::FreeLibrary(ghRoutegateDll);
+    return FALSE;
+  }
+};
+
+CHostApp theApp;
+
+}  // namespace
