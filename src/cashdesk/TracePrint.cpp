@@ -71,8 +71,10 @@ const Texts kTotalsTexts = {"当日合计打印成功", "当日合计打印失�
                             "当日合计打印失败(读取打印文件receipt.txt失败)",
                             "当日合计打印失败(读取配置文件pos.ini失败)", "当日合计打印失败(其他错误)"};
 
+typedef int (*ReportBuilder)(const char* journalPath, const TraceReportInput& in, std::string* text);
+
 // What the printer gets: the settings of this print and the text made of the journal.
-int MakeReport(int mode, const char* journalPath, std::string* text) {
+int MakeReport(int mode, const char* journalPath, ReportBuilder build, std::string* text) {
   TraceReportInput in;
   in.mode = mode;
   in.printLeft = NumberSetting("giPrintLeft");
@@ -84,8 +86,9 @@ int MakeReport(int mode, const char* journalPath, std::string* text) {
     in.merchantName = "商户名";
   else
     in.merchantName = TrimmedBlanks(in.merchantName);
+  if (!Setting("MCHT_E_NAME", &in.merchantEnglishName)) in.merchantEnglishName.clear();
   bool haveIds = Setting("MCHT_ID", &in.merchantId) && Setting("TERM_ID", &in.terminalId);
-  if (BuildTraceReport(journalPath, in, text) != TRACE_REPORT_OK) return TRACE_PRINT_NO_RECORD;
+  if (build(journalPath, in, text) != TRACE_REPORT_OK) return TRACE_PRINT_NO_RECORD;
   if (!haveIds) {
     LOG_ERROR(kTag, "MCHT_ID or TERM_ID of %s cannot be read", gsPOSINI);
     return TRACE_PRINT_NO_SETTING;
@@ -116,13 +119,15 @@ void FreePrintLibrary(void) {
   gPrintReceipt = nullptr;
 }
 
-int PrintTraceReport(int mode) {
+namespace {
+
+int PrintReport(int mode, const char* journalPath, ReportBuilder build) {
   if (LoadPrintLibrary() != 0) {
     FreePrintLibrary();
     return TRACE_PRINT_NO_LIBRARY;
   }
   std::string text;
-  int r = MakeReport(mode, gsTRADELOG, &text);
+  int r = MakeReport(mode, journalPath, build, &text);
   if (r == TRACE_PRINT_OK && !WriteReceipt(text)) r = TRACE_PRINT_NO_FILE;
   if (r == TRACE_PRINT_OK) {
     int printed = gPrintReceipt(gsReceiptTxt, gsPOSINI);
@@ -130,6 +135,14 @@ int PrintTraceReport(int mode) {
   }
   FreePrintLibrary();
   return r;
+}
+
+}  // namespace
+
+int PrintTraceReport(int mode) { return PrintReport(mode, gsTRADELOG, BuildTraceReport); }
+
+int PrintPointsTraceReport(const char* journalPath, int mode) {
+  return PrintReport(mode, journalPath, BuildPointsTraceReport);
 }
 
 void ShowPrintResult(void* ownerHwnd, int result, bool journal) {

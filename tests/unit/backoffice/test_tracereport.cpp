@@ -140,3 +140,52 @@ TEST_F(TraceReport, NoFirstRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+PointsTraceRecord Points(const char* code, unsigned long long fen, const char* voucher, bool voided) {
+  PointsTraceRecord r;
+  memset(&r, 0, sizeof r);
+  memcpy(r.trade_code, code, 2);
+  r.void_flag[0] = voided ? '1' : '0';
+  memcpy(r.card_no, "6222021234567890", 16);
+  char amount[16];
+  snprintf(amount, sizeof amount, "%012llu", fen);
+  memcpy(r.amount, amount, 12);
+  memcpy(r.voucher, voucher, 6);
+  memcpy(r.casher, "01", 2);
+  memcpy(r.batch, "000003", 6);
+  return r;
+}
+
+TEST_F(TraceReport, OlderPointsJournal) {
+  std::string bytes;
+  const PointsTraceRecord recs[] = {Points("02", 1000, "000001", true), Points("03", 1000, "000002", false),
+                                    Points("06", 999, "000003", false), Points("12", 500, "000004", false),
+                                    Points("05", 200, "000005", false)};
+  for (const PointsTraceRecord& r : recs) bytes.append((const char*)&r, sizeof r);
+  std::string path = dir_ + "pointslog";
+  ASSERT_TRUE(testkit::WriteFile(path, bytes + std::string(100, '\0')));
+  in_.merchantEnglishName = "TEST SHOP";
+  std::string text;
+  ASSERT_EQ(BuildPointsTraceReport(path.c_str(), in_, &text), TRACE_REPORT_OK);
+  const std::string rule = "---------------------------------";
+  auto Amount = [](const char* voucher, const char* amount) {
+    char line[80];
+    snprintf(line, sizeof line, "  %s  01         RMB:%s\n", voucher, amount);
+    return std::string(line);
+  };
+  std::string want = L("          交易流水表") + L(rule) + L("商户名称:测试商户     ") + L("TEST SHOP") +
+                     L("商户号  :898440100000001") + L("终端号  :12345678") + L("批次号  :000003") +
+                     L("日期时间:2026-03-15 09:30:00") + L("交易类型     卡号") + L("凭证号  操作员   金额") + L(rule) +
+                     L("兑换(SALE)       622202******7890   ") + Amount("000001", "10.00") + L("[已撤消]") + L(rule) +
+                     L("撤销(VOID)       622202******7890   ") + Amount("000002", "10.00") + L(rule) +
+                     L("加值(RECHARGE)   622202******7890   ") + Amount("000004", "5.00") + L(rule) +
+                     L("退货(REFUND)     622202******7890   ") + Amount("000005", "2.00") + L(rule) +
+                     L("消费笔数:001 兑换金额:10.00") + L("撤消笔数:001 撤消金额:10.00") + L("充值笔数:001 加值金额:5.00") +
+                     L(rule) + L("    ***打印完毕***") + L("        ") + L("        ") + "\x12";
+  EXPECT_EQ(text, want);
+  EXPECT_EQ(BuildPointsTraceReport((dir_ + "absent").c_str(), in_, &text), TRACE_REPORT_NO_RECORD);
+}
+
+}  // namespace
