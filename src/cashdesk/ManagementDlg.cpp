@@ -251,23 +251,13 @@ void CManagementDlg::OnPrintParams() {
 }
 
 void CManagementDlg::OnAddOper() {
-  m_strText.Empty();
-  ShowText();
-  gnOperDlgMode = OPER_MODE_ADD;
-  COperDlg dlg;
-  dlg.DoModal();
-  m_strText = gszOperResult;
-  ShowText();
+  const int modes[] = {OPER_MODE_ADD};
+  RunOperChain(modes, 1);
 }
 
 void CManagementDlg::OnDeleteOper() {
-  m_strText.Empty();
-  ShowText();
-  gnOperDlgMode = OPER_MODE_DELETE;
-  COperDlg dlg;
-  dlg.DoModal();
-  m_strText = gszOperResult;
-  ShowText();
+  const int modes[] = {OPER_MODE_DELETE};
+  RunOperChain(modes, 1);
 }
 
 void CManagementDlg::RunOperChain(const int* modes, int count) {

@@ -39,7 +39,8 @@ class CManagementDlg : public CSkinDialog {
   // The box without limit, emptied, then the file's lines appended as read.
   void ShowFile(FILE* file);
   void AppendFile(FILE* file);
-  // One step of operator maintenance after another, until one is cancelled or says something.
+  // One step of operator maintenance after another on one dialog, until one is cancelled or says
+  // something; the text box shows each step's outcome.
   void RunOperChain(const int* modes, int count);
   // Today's log file (log\<LOG_FILE_NAME>_<date>.txt); false and the message shown when the
   // setting is missing.

@@ -212,26 +212,32 @@ std::string TraceReportMargin(int printLeft) {
   return std::string((size_t)blanks, ' ');
 }
 
+namespace {
+
+// A pass over one journal with the layout of its report.
+struct PassSetup {
+  std::string margin;
+  Pass pass;
+  PassSetup(const TraceReportInput& in, const Layout* layout) : margin(TraceReportMargin(in.printLeft)), pass() {
+    pass.in = &in;
+    pass.layout = layout;
+    pass.margin = margin.c_str();
+    pass.first = true;
+  }
+};
+
+}  // namespace
+
 int BuildTraceReport(const char* journalPath, const TraceReportInput& in, std::string* text) {
-  std::string margin = TraceReportMargin(in.printLeft);
-  Pass pass = {};
-  pass.in = &in;
-  pass.layout = &kJournal;
-  pass.margin = margin.c_str();
-  pass.first = true;
-  if (WalkJournal(journalPath, ReportVisitor, &pass) <= 0) return TRACE_REPORT_NO_RECORD;
-  Compose(pass, text);
+  PassSetup s(in, &kJournal);
+  if (WalkJournal(journalPath, ReportVisitor, &s.pass) <= 0) return TRACE_REPORT_NO_RECORD;
+  Compose(s.pass, text);
   return TRACE_REPORT_OK;
 }
 
 int BuildPointsTraceReport(const char* journalPath, const TraceReportInput& in, std::string* text) {
-  std::string margin = TraceReportMargin(in.printLeft);
-  Pass pass = {};
-  pass.in = &in;
-  pass.layout = &kPoints;
-  pass.margin = margin.c_str();
-  pass.first = true;
-  if (WalkPoints(journalPath, &pass) <= 0) return TRACE_REPORT_NO_RECORD;
-  Compose(pass, text);
+  PassSetup s(in, &kPoints);
+  if (WalkPoints(journalPath, &s.pass) <= 0) return TRACE_REPORT_NO_RECORD;
+  Compose(s.pass, text);
   return TRACE_REPORT_OK;
 }

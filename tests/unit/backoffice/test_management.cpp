@@ -374,7 +374,7 @@ TEST_F(Management, UpgradeSetsTheFlagAndEndsTheFrontEnd) {
 
 namespace {
 
-// The agent's stand-alone program: the waiting stand-in (tests/support/waitexe).
+// The agent's stand-alone program: the waiting stand-in as a window program (tests/support/waitexe).
 class RestartAgent : public Management {
  protected:
   void TearDown() override {
@@ -392,7 +392,7 @@ class RestartAgent : public Management {
     char path[MAX_PATH] = "";
     GetModuleFileNameA(nullptr, path, sizeof path);
     std::string p = path;
-    return p.substr(0, p.find_last_of('\\') + 1) + "waitexe\\syncwell.exe";
+    return p.substr(0, p.find_last_of('\\') + 1) + "waitexe_gui\\syncwell.exe";
   }
   // Copies the stand-in into folder and starts it there; its process id.
   DWORD StartAgent(const std::string& folder) {
