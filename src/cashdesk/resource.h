@@ -72,11 +72,9 @@
 
 // ---- Purchase items (template 145): ConsumeTypeIds.h
 
-// ---- Management (template 104) and date range (template 147)
-
-// ---- Operator maintenance (template 106)
-
-// ---- Journal (template 111) and daily totals (template 110)
+// ---- Management (template 104), date range (147), operator maintenance (106), journal (111)
+// and daily totals (110): their ids in a header of their own
+#include "BackOfficeIds.h"
 
 // ---- Detail-upload list (template 148) and item details (template 149)
 
