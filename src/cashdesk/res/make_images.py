@@ -8,7 +8,7 @@ import struct
 HERE = os.path.dirname(os.path.abspath(__file__))
 DIST = os.path.normpath(os.path.join(HERE, "..", "..", "..", "dist"))
 
-LOGO = (220, 40, 40)
+LOGO = (31, 78, 140)
 CLOSE, CLOSE_HOVER = (176, 48, 48), (232, 16, 16)
 MINIMIZE, MINIMIZE_HOVER = (72, 96, 128), (40, 88, 216)
 GLYPH = (255, 255, 255)

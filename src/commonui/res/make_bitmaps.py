@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the skin pictures: dist/image/ (titlelogo, closeUp, closeHover, bgbg) and the hover
-button's three pictures here. Flat, distinct colours, so that a screenshot tells which picture
-is drawn. 4-bit BMPs, rows bottom-up as the format wants; the colours below are top-down.
+button's three pictures here. Plain, quiet colours (a dark blue logo, greys, a red close button
+under the mouse), each distinct, so that a screenshot tells which picture is drawn. 4-bit BMPs, rows bottom-up as the format wants; the colours below are top-down.
 
     python3 src/commonui/res/make_bitmaps.py
 """
@@ -12,15 +12,15 @@ import struct
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", "..", ".."))
 
-LOGO = (255, 0, 0)            # titlelogo.bmp, 7 x 7
-CLOSE = (0, 160, 0)           # closeUp.bmp: the 14 x 14 normal button ...
-CLOSE_RING = (255, 160, 0)    # ... and the ring that only the 16 x 16 pressed look shows
-CLOSE_HOVER = (0, 0, 255)     # closeHover.bmp, 14 x 14
-BG_UNUSED = (255, 255, 0)     # bgbg.bmp rows 0-7
-BG_PIECE = (160, 0, 160)      # bgbg.bmp rows 8-9: the 4 x 2 piece the frame strips stretch
-BUTTON_NORMAL = (40, 120, 200)
-BUTTON_PRESSED = (200, 60, 40)
-BUTTON_HOVER = (30, 160, 90)
+LOGO = (31, 78, 140)         # titlelogo.bmp, 7 x 7
+CLOSE = (120, 128, 140)      # closeUp.bmp: the 14 x 14 normal button ...
+CLOSE_RING = (70, 80, 96)    # ... and the ring that only the 16 x 16 pressed look shows
+CLOSE_HOVER = (200, 70, 70)  # closeHover.bmp, 14 x 14
+BG_UNUSED = (244, 238, 226)  # bgbg.bmp rows 0-7
+BG_PIECE = (150, 156, 166)   # bgbg.bmp rows 8-9: the 4 x 2 piece the frame strips stretch
+BUTTON_NORMAL = (236, 238, 242)
+BUTTON_PRESSED = (200, 206, 214)
+BUTTON_HOVER = (64, 100, 160)
 
 
 def bmp4(width, height, pixel):

@@ -177,7 +177,7 @@ bool Shown::WaitExit(DWORD* exitCode, DWORD timeoutMs) {
 }
 
 bool WaitGridPainted(HWND main, DWORD timeoutMs) {
-  const COLORREF kButtonFace = RGB(40, 120, 200);  // the shipped normal picture (skinbtn_normal.bmp)
+  const COLORREF kButtonFace = RGB(236, 238, 242);  // the shipped normal picture (skinbtn_normal.bmp)
   return uidriver::WaitUntil(
       [&] {
         for (int id : kSectionButton) {

@@ -99,7 +99,7 @@ TEST(SkinnedFrame, DrawsCaptionFrameAndClientFromThePictures) {
   EXPECT_EQ(f.image.At(f.w / 2, f.h - 3), uikit::kBgPiece) << "bottom strip: the background piece";
   EXPECT_EQ(f.image.At(2, f.h - 2), kLight) << "lower left corner";
   EXPECT_EQ(f.image.At(f.w - 2, 5), kLight) << "upper right corner";
-  EXPECT_FALSE(HasColour(f.image, Box(0, 0, f.w, f.h), RGB(255, 255, 0))) << "only the 4 x 2 piece at (0, 8)";
+  EXPECT_FALSE(HasColour(f.image, Box(0, 0, f.w, f.h), uikit::kBgUnused)) << "only the 4 x 2 piece at (0, 8)";
 
   RECT client = Box(cr.left - wr.left, cr.top - wr.top, cr.right - wr.left, cr.bottom - wr.top);
   int clientArea = (client.right - client.left) * (client.bottom - client.top);

@@ -16,14 +16,15 @@ const DWORD kAppear = 20000;  // a Wine process start on a loaded machine
 const DWORD kSettle = 5000;   // posted input shows up well within this
 
 // The colours of the shipped pictures (dist/image, src/commonui/res; make_bitmaps.py).
-const COLORREF kLogo = RGB(255, 0, 0);
-const COLORREF kClose = RGB(0, 160, 0);
-const COLORREF kCloseRing = RGB(255, 160, 0);
-const COLORREF kCloseHover = RGB(0, 0, 255);
-const COLORREF kBgPiece = RGB(160, 0, 160);
-const COLORREF kButtonNormal = RGB(40, 120, 200);
-const COLORREF kButtonPressed = RGB(200, 60, 40);
-const COLORREF kButtonHover = RGB(30, 160, 90);
+const COLORREF kLogo = RGB(31, 78, 140);
+const COLORREF kClose = RGB(120, 128, 140);
+const COLORREF kCloseRing = RGB(70, 80, 96);
+const COLORREF kCloseHover = RGB(200, 70, 70);
+const COLORREF kBgPiece = RGB(150, 156, 166);
+const COLORREF kBgUnused = RGB(244, 238, 226);  // bgbg.bmp's rows that are never drawn
+const COLORREF kButtonNormal = RGB(236, 238, 242);
+const COLORREF kButtonPressed = RGB(200, 206, 214);
+const COLORREF kButtonHover = RGB(64, 100, 160);
 
 // A 24-bit BMP of width x height in one colour; rows from firstRow on in a second colour.
 std::string SolidBmp(int width, int height, COLORREF colour, int firstRow = -1, COLORREF second = 0);
