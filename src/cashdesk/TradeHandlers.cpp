@@ -4,6 +4,7 @@
 #include "CashdeskGlobals.h"
 #include "NoteLog.h"
 #include "RudIriDlg.h"
+#include "TradeListDlg.h"
 
 namespace {
 void NotBuilt(const char* name) { LOG_DEBUG(kViewTag, "%s: not built yet", name); }
@@ -61,7 +62,10 @@ void CRudIriDlg::OnRecharge() {
 
 void CRudIriDlg::OnExchange() {
   SetStatus("您选择的交易类型: 上传明细");
-  NotBuilt("OnExchange");
+  LOG_DEBUG(kViewTag, "begin updata tradelist!");
+  CTradeListDlg dlg;
+  dlg.DoModal();
+  LOG_DEBUG(kViewTag, "end updata tradelist!");
 }
 
 void CRudIriDlg::OnSelfChecking() {

@@ -76,6 +76,6 @@
 // and daily totals (110): their ids in a header of their own
 #include "BackOfficeIds.h"
 
-// ---- Detail-upload list (template 148) and item details (template 149)
+// ---- Detail-upload list (template 148) and item details (template 149): TradeListIds.h, TradeRecordIds.h
 
 // ---- Original trace number (template 109): OrigTraceIds.h

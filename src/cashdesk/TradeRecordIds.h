@@ -1,0 +1,18 @@
+// Ids of the item-detail dialog (template 149), for its template and its code.
+#ifndef KIVO_TRADE_RECORD_IDS_H
+#define KIVO_TRADE_RECORD_IDS_H
+
+#define IDD_TRADE_RECORD 149
+#define IDC_RECORD_GOODS 1047
+#define IDC_RECORD_CASH_TRACE 1048
+#define IDC_RECORD_TYPE 1049
+#define IDC_RECORD_TIME 1050
+#define IDC_RECORD_CASH_TRACE_LABEL 1051
+#define IDC_RECORD_TYPE_LABEL 1052
+#define IDC_RECORD_TIME_LABEL 1053
+#define IDC_RECORD_AMOUNT 1055
+#define IDC_RECORD_TOTAL 1056
+#define IDC_RECORD_DELETE 1057
+#define IDC_RECORD_AMOUNT_LABEL 1058
+
+#endif

@@ -1,0 +1,328 @@
+// The detail upload in the real front end: function 13 opens the list of tradelist.dat, a
+// double-click the item details of a trade, "上传已填明细" the stand-in tradepost.dll (its script
+// decides what the back office accepts), and the two detail files afterwards.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "deskkit.h"
+#include "testkit.h"
+#include "tradekit.h"
+#include "twkit.h"
+#include "uidriver.h"
+
+using deskkit::Desk;
+using deskkit::Settings;
+using deskkit::Shown;
+
+namespace {
+
+const char kKey1[] = "123456789012345|10000001|000001|000011";
+const char kKey2[] = "123456789012345|10000001|000001|000012";
+const char kKey3[] = "123456789012345|10000001|000001|000013";
+const char kWhen[] = "2026-12-26 10:00:00";
+const DWORD kOpen = 20000;
+
+std::string ListLine(const char* key, const char* cash, const char* code, const char* fen, const char* flag = "0") {
+  return std::string(key) + "|" + cash + "|" + kWhen + "|" + code + "|" + fen + "|" + flag + "\r\n";
+}
+
+std::string RecordLine(const char* state, const char* key, const std::string& json) {
+  return std::string(state) + key + "|" + json + "\r\n";
+}
+
+const std::string kJson2 = "[{\"code\":\"D02\",\"name\":\"维生素\",\"price\":\"7.00\",\"number\":\"1\"}]";
+// A consume of 12.50 waiting for its details, a refund of 7.00 whose details are there, a line
+// whose flag is "1", one with 7 "|" and one whose cash-register trace is too wide to show.
+const std::string kList = ListLine(kKey1, "123456", "00", "000000001250") + ListLine(kKey2, "      ", "02", "000000000700") +
+                          ListLine(kKey3, "123456", "00", "000000000100", "1") +
+                          std::string(kKey3) + "|123456|" + kWhen + "|00|000000000100\r\n" +
+                          ListLine(kKey3, "1234567", "00", "000000000100");
+const std::string kKept = ListLine(kKey3, "123456", "00", "000000000100", "1") + ListLine(kKey3, "1234567", "00", "000000000100");
+
+class DetailUpload : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { twkit::StartHostService("du-host"); }
+  static void TearDownTestSuite() { twkit::RemoveHostService(); }
+
+  // A signed-on front end with the stand-in upload library and the detail files given.
+  void Start(const std::string& name, const std::string& list, const std::string& record, bool library = true) {
+    Settings s;
+    s.Set("gbIssignon", "1").Set("gsaOper", "001").Set("MCHT_NAME", "测试门店");
+    desk_.reset(new Desk(name, s));
+    if (library) desk_->Install("tests:stubtradepost\\tradepost.dll", "tradepost.dll");
+    Files(list, record);
+    run_.reset(new Shown(*desk_));
+    main_ = run_->Main();
+    ASSERT_NE(main_, nullptr);
+  }
+  void Files(const std::string& list, const std::string& record) {
+    CreateDirectoryA(Path("record").c_str(), nullptr);
+    DeleteFileA(ListPath().c_str());
+    DeleteFileA(RecordPath().c_str());
+    if (!list.empty()) {
+      ASSERT_TRUE(testkit::WriteFile(ListPath(), list));
+    }
+    if (!record.empty()) {
+      ASSERT_TRUE(testkit::WriteFile(RecordPath(), record));
+    }
+  }
+  std::string Path(const char* name) const { return desk_->Dir() + name; }
+  std::string ListPath() const { return Path("tradelist.dat"); }
+  std::string RecordPath() const { return Path("record\\traderecord.txt"); }
+  std::string Calls() const { return testkit::ReadFile(Path("stubtradepost.calls")); }
+
+  // Function 13 typed into the function box and Enter.
+  bool Function13() {
+    HWND box = uidriver::Control(main_, 1022);
+    // The function box keeps the code of the last function: empty it first.
+    DWORD_PTR r = 0;
+    SendMessageTimeoutA(box, WM_SETTEXT, 0, (LPARAM) "", SMTO_ABORTIFHUNG, 2000, &r);
+    return uidriver::Type(box, "13") && uidriver::WaitText(box, "13", deskkit::kSettle) &&
+           uidriver::Key(box, VK_RETURN);
+  }
+  // Function 13; the list dialog, or null.
+  HWND OpenList() { return Function13() ? uidriver::WaitWindow("#32770", "上传明细列表", kOpen) : nullptr; }
+  // The owned box "提示": its text, and it is closed.
+  std::string Box() {
+    HWND box = tradekit::WaitBox(kOpen);
+    if (!box) return "<no box>";
+    std::string text = tradekit::BoxText(box);
+    tradekit::CloseBox(box);
+    return text;
+  }
+  // Double-clicks the row; the item-detail dialog, or null.
+  HWND OpenRecord(HWND list, int row) {
+    RECT cell;
+    if (!uidriver::ListCellRect(list, row, 5, &cell)) return nullptr;
+    uidriver::DoubleClickAt(list, (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+    return uidriver::WaitWindow("#32770", "明细", kOpen);
+  }
+
+  std::unique_ptr<Desk> desk_;
+  std::unique_ptr<Shown> run_;
+  HWND main_ = nullptr;
+};
+
+TEST_F(DetailUpload, ListsTheWaitingTradesAndSavesTheirDetails) {
+  Start("du-list", kList, RecordLine("0", kKey2, kJson2));
+  HWND dlg = OpenList();
+  ASSERT_NE(dlg, nullptr);
+  HWND list = uidriver::Control(dlg, 1045);
+  ASSERT_TRUE(uidriver::WaitUntil([&] { return uidriver::ListRowCount(list) == 2; }, deskkit::kSettle))
+      << "only the two listable trades";
+  const char* headings[9] = {"商户号", "终端号", "批次号", "凭证号", "收银流水号", "交易时间", "交易类型", "交易金额", "是否已填"};
+  for (int c = 0; c < 9; ++c) {
+    uidriver::ListColumnInfo info;
+    ASSERT_TRUE(uidriver::ListColumn(list, c, &info));
+    EXPECT_EQ(info.heading, headings[c]);
+    EXPECT_EQ(info.width == 0, c < 4) << "the key columns are there but not seen: " << c;
+  }
+  const char* rows[2][9] = {
+      {"123456789012345", "10000001", "000001", "000011", "123456", kWhen, "消费", "12.50", "待填"},
+      {"123456789012345", "10000001", "000001", "000012", "      ", kWhen, "退货", "7.00", "已填"}};
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 9; ++c) EXPECT_EQ(uidriver::ListCell(list, r, c), rows[r][c]) << r << "," << c;
+  uidriver::SaveScreenshot(uidriver::ShotPath("cashdesk_tradelist").c_str());
+
+  // The consume's details: 5.00 and 7.00 are refused for 12.50, 5.00 and 7.50 are saved.
+  HWND rec = OpenRecord(list, 0);
+  ASSERT_NE(rec, nullptr);
+  EXPECT_EQ(uidriver::Text(uidriver::Control(rec, 1048)), "123456");
+  EXPECT_EQ(uidriver::Text(uidriver::Control(rec, 1050)), kWhen);
+  EXPECT_EQ(uidriver::Text(uidriver::Control(rec, 1049)), "消费");
+  EXPECT_EQ(uidriver::Text(uidriver::Control(rec, 1055)), "12.50");
+  HWND grid = uidriver::Control(rec, 1047);
+  ASSERT_TRUE(tradekit::ChooseCategory(grid, -1, 0));
+  ASSERT_TRUE(tradekit::EditCell(grid, 0, 1, "阿莫西林&<x>"));
+  ASSERT_TRUE(tradekit::EditCell(grid, 0, 2, "1"));
+  ASSERT_TRUE(tradekit::EditCell(grid, 0, 3, "5"));
+  ASSERT_TRUE(tradekit::ChooseCategory(grid, -1, 1));
+  ASSERT_TRUE(tradekit::EditCell(grid, 1, 1, "维C \"泡腾\""));
+  ASSERT_TRUE(tradekit::EditCell(grid, 1, 2, "1"));
+  ASSERT_TRUE(tradekit::EditCell(grid, 1, 3, "7"));
+  EXPECT_TRUE(uidriver::WaitText(uidriver::Control(rec, 1056), "12.00", deskkit::kSettle));
+  uidriver::SaveScreenshot(uidriver::ShotPath("cashdesk_traderecord").c_str());
+  const std::string before = testkit::ReadFile(RecordPath());
+  ASSERT_TRUE(uidriver::PressButton(uidriver::Control(rec, IDOK)));
+  EXPECT_EQ(Box(), "明细总金额与消费金额不一致，请修改!");
+  EXPECT_EQ(testkit::ReadFile(RecordPath()), before) << "nothing written";
+  ASSERT_TRUE(tradekit::EditCell(grid, 1, 3, "7.5"));
+  ASSERT_TRUE(uidriver::PressButton(uidriver::Control(rec, IDOK)));
+  ASSERT_TRUE(uidriver::WaitGone(rec, kOpen));
+  const std::string json1 =
+      "[{\"code\":\"D01\",\"name\":\"阿莫西林&<x>\",\"price\":\"5.00\",\"number\":\"1\"},"
+      "{\"code\":\"D02\",\"name\":\"维C \\\"泡腾\\\"\",\"price\":\"7.50\",\"number\":\"1\"}]";
+  EXPECT_EQ(testkit::ReadFile(RecordPath()), before + RecordLine("0", kKey1, json1));
+  EXPECT_TRUE(uidriver::WaitUntil([&] { return uidriver::ListCell(list, 0, 8) == "已填"; }, deskkit::kSettle));
+
+  // Opened again: the stored items, the stored total; saved again: the one line is replaced.
+  rec = OpenRecord(list, 0);
+  ASSERT_NE(rec, nullptr);
+  grid = uidriver::Control(rec, 1047);
+  EXPECT_EQ(uidriver::ListRowCount(grid), 2);
+  EXPECT_EQ(uidriver::ListCell(grid, 1, 1), "维C \"泡腾\"");
+  EXPECT_EQ(uidriver::ListCell(grid, 1, 4), "7.50");
+  EXPECT_EQ(uidriver::Text(uidriver::Control(rec, 1056)), "12.50");
+  ASSERT_TRUE(uidriver::PressButton(uidriver::Control(rec, IDOK)));
+  ASSERT_TRUE(uidriver::WaitGone(rec, kOpen));
+  EXPECT_EQ(testkit::ReadFile(RecordPath()), before + RecordLine("0", kKey1, json1));
+
+  ASSERT_TRUE(uidriver::PressButton(uidriver::Control(dlg, IDCANCEL)));
+  EXPECT_TRUE(uidriver::WaitGone(dlg, kOpen));
+  EXPECT_EQ(testkit::ReadFile(ListPath()), kList) << "opening and closing change nothing";
+}
+
+TEST_F(DetailUpload, StoredDetailsShowAsStoredOrNotAtAll) {
+  Start("du-stored", kList, "");
+  const struct {
+    const char* name;
+    std::string json;
+    int rows;
+    const char* category;  // column 0 of the first row
+    const char* total;
+  } cases[] = {
+      {"an unknown code as it was stored", "[{\"code\":\"X09\",\"name\":\"a\",\"price\":\"2.50\",\"number\":\"3\"}]", 1,
+       "X09", "7.50"},
+      {"not JSON", "[{\"code\":\"D01\",", 0, "", "0.00"},
+      {"a quantity of 8 characters", "[{\"code\":\"D01\",\"name\":\"a\",\"price\":\"1.00\",\"number\":\"12345678\"}]", 0,
+       "", "0.00"},
+      {"a price of 14 characters", "[{\"code\":\"D01\",\"name\":\"a\",\"price\":\"12345678901.00\",\"number\":\"1\"}]",
+       0, "", "0.00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Files(kList, RecordLine("0", kKey1, c.json));
+    HWND dlg = OpenList();
+    ASSERT_NE(dlg, nullptr);
+    HWND list = uidriver::Control(dlg, 1045);
+    ASSERT_TRUE(uidriver::WaitUntil([&] { return uidriver::ListCell(list, 0, 8) == "已填"; }, deskkit::kSettle));
+    HWND rec = OpenRecord(list, 0);
+    ASSERT_NE(rec, nullptr);
+    HWND grid = uidriver::Control(rec, 1047);
+    EXPECT_EQ(uidriver::ListRowCount(grid), c.rows);
+    if (c.rows) {
+      EXPECT_EQ(uidriver::ListCell(grid, 0, 0), c.category);
+    }
+    EXPECT_EQ(uidriver::Text(uidriver::Control(rec, 1056)), c.total);
+    ASSERT_TRUE(uidriver::PressButton(uidriver::Control(rec, IDCANCEL)));
+    ASSERT_TRUE(uidriver::WaitGone(rec, kOpen));
+    ASSERT_TRUE(uidriver::PressButton(uidriver::Control(dlg, IDCANCEL)));
+    ASSERT_TRUE(uidriver::WaitGone(dlg, kOpen));
+  }
+  EXPECT_NE(desk_->Log().find("上传的交易明细解析失败"), std::string::npos);
+}
+
+TEST_F(DetailUpload, UploadsAndReconciles) {
+  const std::string record = RecordLine("0", kKey1, kJson2) + RecordLine("0", kKey2, kJson2);
+  Start("du-upload", kList, record);
+  struct Case {
+    const char* name;
+    const char* script;    // stubtradepost.ini, or null for none
+    bool records;          // a record file is there
+    const char* message;
+    bool closes;
+    std::string listAfter;  // "" : the file is gone
+    std::string recordAfter;
+  };
+  const Case cases[] = {
+      {"network error", "[UPTRADE]\r\nRESULT=-3\r\n", true, "网络通讯错!", false, kList, record},
+      {"no record file", nullptr, false, "不存在需要上传明细的记录!", false, kList, ""},
+      {"one rejected", "[UPTRADE]\r\nACCEPT=123456789012345|10000001|000001|000011\r\n", true,
+       "上传明细完成,但存在上传失败的记录!", true, ListLine(kKey2, "      ", "02", "000000000700") + kKept,
+       RecordLine("0", kKey2, kJson2)},
+      {"all accepted", nullptr, true, "上传明细完成!", true, kKept, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Files(kList, c.records ? record : "");
+    DeleteFileA(Path("stubtradepost.ini").c_str());
+    if (c.script) {
+      ASSERT_TRUE(testkit::WriteFile(Path("stubtradepost.ini"), c.script));
+    }
+    DeleteFileA(Path("stubtradepost.calls").c_str());
+    HWND dlg = OpenList();
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(uidriver::PressButton(uidriver::Control(dlg, IDOK)));
+    EXPECT_EQ(Box(), c.message);
+    EXPECT_EQ(Calls(), c.records ? RecordPath() + "\n" : "") << "UpTrade is called only with a record file";
+    EXPECT_EQ(uidriver::WaitGone(dlg, deskkit::kSettle), c.closes);
+    if (!c.closes) {
+      ASSERT_TRUE(uidriver::PressButton(uidriver::Control(dlg, IDCANCEL)));
+      ASSERT_TRUE(uidriver::WaitGone(dlg, kOpen));
+    }
+    EXPECT_EQ(testkit::ReadFile(ListPath()), c.listAfter);
+    EXPECT_EQ(testkit::Exists(ListPath()), !c.listAfter.empty());
+    EXPECT_EQ(testkit::ReadFile(RecordPath()), c.recordAfter);
+    EXPECT_EQ(testkit::Exists(RecordPath()), !c.recordAfter.empty());
+  }
+}
+
+TEST_F(DetailUpload, NothingToListDeletesTheListAndSaysSo) {
+  Start("du-empty", "", "");
+  const struct {
+    const char* name;
+    std::string list;
+    bool gone;  // the list file is deleted
+  } cases[] = {
+      {"no list file", "", true},
+      {"only a flag-1 line and a bad one", ListLine(kKey3, "123456", "00", "000000000100", "1") + "x|y\r\n", true},
+      {"a line too wide to show stays", ListLine(kKey3, "1234567", "00", "000000000100"), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Files(c.list, "");
+    // The box comes while the list opens, before it shows.
+    ASSERT_TRUE(Function13());
+    EXPECT_EQ(Box(), "不存在需要上传明细的记录!");
+    HWND dlg = uidriver::WaitWindow("#32770", "上传明细列表", kOpen);
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(uidriver::ListRowCount(uidriver::Control(dlg, 1045)), 0);
+    EXPECT_EQ(testkit::Exists(ListPath()), !c.gone);
+    ASSERT_TRUE(uidriver::PressButton(uidriver::Control(dlg, IDCANCEL)));
+    ASSERT_TRUE(uidriver::WaitGone(dlg, kOpen));
+  }
+}
+
+TEST_F(DetailUpload, AListThatCannotBeRewrittenLosesNothing) {
+  const std::string record = RecordLine("0", kKey1, kJson2);
+  Start("du-locked", kList, record);
+  HWND dlg = OpenList();
+  ASSERT_NE(dlg, nullptr);
+  // Held open without sharing: the new list cannot take its place.
+  HANDLE held = CreateFileA(ListPath().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(uidriver::PressButton(uidriver::Control(dlg, IDOK)));
+  EXPECT_EQ(Box(), "重新创建交易列表文件失败!");
+  CloseHandle(held);
+  EXPECT_TRUE(uidriver::IsVisible(dlg)) << "the dialog stays";
+  EXPECT_EQ(testkit::ReadFile(ListPath()), kList);
+  EXPECT_EQ(testkit::ReadFile(RecordPath()), "1" + record.substr(1)) << "as the upload left it";
+  ASSERT_TRUE(uidriver::PressButton(uidriver::Control(dlg, IDCANCEL)));
+}
+
+TEST_F(DetailUpload, AMissingLibraryOrExportEndsTheFrontEnd) {
+  const struct {
+    const char* name;
+    const char* install;  // null: no tradepost.dll
+    const char* text;
+  } cases[] = {
+      {"no library", nullptr, "缺少tradepost.dll文件["},
+      {"no export", "tests:stubagent_noexport\\syncwell.dll", "载入tradepost.dll文件中UpTrade函数失败["},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(std::string("du-nolib") + (c.install ? "x" : ""), kList, "", false);
+    if (c.install) desk_->Install(c.install, "tradepost.dll");
+    ASSERT_TRUE(Function13());
+    std::string text;
+    ASSERT_TRUE(deskkit::CloseBox("警告", &text));
+    EXPECT_EQ(text, std::string(c.text) + Path("tradepost.dll") + "]");
+    DWORD code = 99;
+    ASSERT_TRUE(run_->WaitExit(&code));
+    EXPECT_EQ(code, 0u);
+    run_.reset();
+  }
+}
+
+}  // namespace
