@@ -284,21 +284,40 @@ TEST_F(DetailUpload, NothingToListDeletesTheListAndSaysSo) {
   }
 }
 
-TEST_F(DetailUpload, AListThatCannotBeRewrittenLosesNothing) {
+TEST_F(DetailUpload, FilesThatCannotBeRewrittenLoseNothing) {
   const std::string record = RecordLine("0", kKey1, kJson2);
+  const std::string uploaded = "1" + record.substr(1);
   Start("du-locked", kList, record);
-  HWND dlg = OpenList();
-  ASSERT_NE(dlg, nullptr);
-  // Held open without sharing: the new list cannot take its place.
-  HANDLE held = CreateFileA(ListPath().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  ASSERT_TRUE(uidriver::PressButton(uidriver::Control(dlg, IDOK)));
-  EXPECT_EQ(Box(), "重新创建交易列表文件失败!");
-  CloseHandle(held);
-  EXPECT_TRUE(uidriver::IsVisible(dlg)) << "the dialog stays";
-  EXPECT_EQ(testkit::ReadFile(ListPath()), kList);
-  EXPECT_EQ(testkit::ReadFile(RecordPath()), "1" + record.substr(1)) << "as the upload left it";
-  ASSERT_TRUE(uidriver::PressButton(uidriver::Control(dlg, IDCANCEL)));
+  // Held open without sharing, as an unwritable file would be (Wine lets root write read-only ones).
+  const struct {
+    const char* name;
+    const char* held;  // the file held open
+    const char* message;
+    std::string recordAfter;
+  } cases[] = {
+      {"the list cannot be replaced", "tradelist.dat", "重新创建交易列表文件失败!", uploaded},
+      // The upload itself cannot read or replace it: nothing is reconciled.
+      {"the record file cannot be replaced", "record\\traderecord.txt", "文件操作失败!", record},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Files(kList, record);
+    HWND dlg = OpenList();
+    ASSERT_NE(dlg, nullptr);
+    HANDLE held = CreateFileA(Path(c.held).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(uidriver::PressButton(uidriver::Control(dlg, IDOK)));
+    EXPECT_EQ(Box(), c.message);
+    CloseHandle(held);
+    EXPECT_TRUE(uidriver::IsVisible(dlg)) << "the dialog stays";
+    EXPECT_EQ(testkit::ReadFile(ListPath()), kList);
+    EXPECT_EQ(testkit::ReadFile(RecordPath()), c.recordAfter) << "as the upload left it";
+    EXPECT_FALSE(testkit::Exists(ListPath() + ".tmp"));
+    EXPECT_FALSE(testkit::Exists(RecordPath() + ".tmp"));
+    EXPECT_FALSE(testkit::Exists(RecordPath() + "tmp"));
+    ASSERT_TRUE(uidriver::PressButton(uidriver::Control(dlg, IDCANCEL)));
+    ASSERT_TRUE(uidriver::WaitGone(dlg, kOpen));
+  }
 }
 
 TEST_F(DetailUpload, AMissingLibraryOrExportEndsTheFrontEnd) {
