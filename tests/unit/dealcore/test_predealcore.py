@@ -445,6 +445,15 @@ class LocalCodes(EngineTest):
         self.assertEqual(req["track2"], TRACK2)
         self.assertEqual(req["pin"], "802611")
 
+    def test_self_check_with_an_eleven_digit_card_opens_no_choice(self):
+        # in the service the host's list of two cards cannot be offered: the choice counts as cancelled
+        self.engine.reset(self.host.port, welo={"giSwipePass": "802611", "giSwipeTrack2": "13800138000=4912"})
+        self.host.script({"action": "approve", "match": {"kind": "card_inquiry"},
+                          "cards": ["6222021111111111111", "6222022222222222222"]})
+        r = self.engine.start(30, nodesktop=True).finish()
+        self.assertEqual((r.code, r.message), ("W4", "选择卡号取消"))
+        self.assertEqual(self.kinds(self.new_requests()), ["card_inquiry"])
+
     def test_self_check_settings_missing_or_unreadable(self):
         cases = [({"giSwipeTrack2": TRACK2}, ("giSwipePass",), "Y3"),
                  ({"giSwipePass": "802611"}, ("giSwipeTrack2",), "Y3"),
@@ -487,6 +496,20 @@ class UnusableReplies(EngineTest):
                 self.assertEqual(rev["fields"]["11"], sale["fields"]["11"], "the sale's trace number again")
                 self.assertEqual(self.engine.journal(), [])
                 self.assertFalse(self.engine.exists("tmplog"), "the reversal was answered")
+
+    def test_full_width_fields_without_terminators(self):
+        r = self.sale_call(cardno="62220212345678901234", amount="0000000012345", counter_trace="1234567",
+                           orgno="7654321", reprint_no="9999999", rspcode="ZZZ", casher="C" * 16, counter="R" * 16,
+                           businessday="202403011")
+        self.assertEqual((r.result, r.code), (0, "00"), r.message)
+        [req] = self.new_requests()
+        self.assertEqual(req["fields"]["4"], "000000001234", "the amount's 12 digits")
+        self.assertNotIn("2", req["fields"], "a card number of 20 is not keyed as 19")
+        self.assertEqual(req["head_fields"]["counter"], "R" * 8)
+        [rec] = self.engine.journal()
+        self.assertEqual(rec["counter_trace"], b"123456")
+        self.assertEqual(rec["casher"], b"C" * 15)
+        self.assertEqual(rec["businessday"], b"20240301")
 
     def test_a_receipt_that_cannot_be_written_reverses_an_approved_sale(self):
         os.makedirs(self.engine.path("receipt.txt"))
@@ -641,7 +664,8 @@ class CardStep(EngineTest):
 
     def test_eleven_digits_ask_the_host_for_the_card(self):
         n1, n2 = "6222021111111111111", "6222022222222222222"
-        cases = [("empty list", [], "14", None), ("one card", [n1], "00", n1), ("two cards", [n1, n2], "00", n2)]
+        cases = [("empty list", [], "14", None), ("one card", [n1], "00", n1), ("two cards", [n1, n2], "00", n2),
+                 ("a number longer than a card number", [n1 + "123456"], "14", None)]
         for what, cards, code, used in cases:
             with self.subTest(what):
                 self.host.script({"action": "approve", "match": {"kind": "card_inquiry"}, "cards": cards})
