@@ -13,15 +13,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "BenchClock.h"
 
-double NowMs() {
-  static LARGE_INTEGER freq;
-  if (freq.QuadPart == 0) QueryPerformanceFrequency(&freq);
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return (double)t.QuadPart * 1000.0 / (double)freq.QuadPart;
-}
+namespace {
 
 bool ReadAll(SOCKET s, char* buf, int n) {
   for (int got = 0; got < n;) {
@@ -74,16 +68,15 @@ int main(int argc, char** argv) {
   if (WSAStartup(MAKEWORD(2, 0), &wsa) != 0) return 3;
   std::vector<double> ms;
   for (int i = 0; i < runs; ++i) {
-    double t0 = NowMs();
+    double t0 = BenchNowMs();
     if (!Exchange(request, port)) {
       fprintf(stderr, "raw_exchange: exchange %d not answered\n", i + 1);
       return 4;
     }
-    ms.push_back(NowMs() - t0);
+    ms.push_back(BenchNowMs() - t0);
   }
   WSACleanup();
-  std::sort(ms.begin(), ms.end());
-  double median = ms[ms.size() / 2];
+  double median = BenchMedian(ms);
   FILE* out = fopen(argv[3], "w");
   if (!out) return 5;
   fprintf(out, "%.3f\n", median);

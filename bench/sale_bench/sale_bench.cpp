@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchClock.h"
 #include "CfgProfile.h"
 #include "EngineRecords.h"
 #include "Secrets.h"
@@ -33,14 +34,6 @@ const char kPinKeyUnderMaster[] = "221EFD38E4A36D169CC3DBABD54C6AA0";
 const char kMacKeyUnderMaster[] = "E30F64EBC9427C7E062B9AFA75C6D3C8";
 
 typedef int(__stdcall* PreDealcoreFn)(const char*, InData*, DynData*);
-
-double NowMs() {
-  static LARGE_INTEGER freq;
-  if (freq.QuadPart == 0) QueryPerformanceFrequency(&freq);
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return (double)t.QuadPart * 1000.0 / (double)freq.QuadPart;
-}
 
 std::string WinPath(const char* unixPath) {
   std::string w = "Z:";
@@ -71,11 +64,6 @@ std::string ReadText(const std::string& path) {
   for (size_t n; (n = fread(b, 1, sizeof b, f)) > 0;) s.append(b, n);
   fclose(f);
   return s;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
 }
 
 // Starts a program and returns whether it started; *process gets its handle (Wine gives none for
@@ -214,9 +202,9 @@ int main(int argc, char** argv) {
     memcpy(in.counter, "REG00001", 8);
     snprintf(in.counter_trace, sizeof in.counter_trace, "%06d", i + 1);
     memcpy(in.businessday, "20240301", 8);
-    double t0 = NowMs();
+    double t0 = BenchNowMs();
     int r = call("", &in, &out);
-    sales.push_back(NowMs() - t0);
+    sales.push_back(BenchNowMs() - t0);
     if (r != 0 || memcmp(out.resF039, "00", 2) != 0) {
       fprintf(stderr, "sale_bench: sale %d ended with %d [%.2s]\n", i + 1, r, out.resF039);
       rc = 1;
@@ -247,6 +235,6 @@ int main(int argc, char** argv) {
   DeleteInstallSecret(kSecretKeyStoreKey);
   if (rc != 0) return rc;
   printf("%-18s %10.2f ms  floor %.2f ms  ratio %.2f  (%d approved consumes)\n", "sale_predealcore",
-         Median(sales), floor, Median(sales) / floor, kSales);
+         BenchMedian(sales), floor, BenchMedian(sales) / floor, kSales);
   return 0;
 }

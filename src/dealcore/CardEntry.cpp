@@ -92,3 +92,14 @@ void ClassifyCardEntry(const char* entry, int minLength, int maxLength, CardEntr
   memcpy(out->cardno, entry, len);
   out->kind = CARD_ENTRY_KEYED;
 }
+
+std::vector<std::string> SplitCardList(const std::string& text) {
+  std::vector<std::string> cards;
+  if (text.empty()) return cards;
+  for (size_t start = 0;;) {
+    size_t bar = text.find('|', start);
+    cards.push_back(text.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+    if (bar == std::string::npos) return cards;
+    start = bar + 1;
+  }
+}

@@ -2,6 +2,8 @@
 // from a keyboard-emulating reader, a scanner or the keyboard), how it shows it, and how the
 // card step reads a finished entry. Pure code.
 #pragma once
+#include <string>
+#include <vector>
 
 enum {
   SWIPE_ENTRY_MAX = 37,  // characters kept
@@ -46,3 +48,7 @@ struct CardEntryResult {
 // Reads entry (terminated, at most 40 characters) with the configured card-number limits of
 // keyed entries. A track's card number must have 13 to 19 digits, a keyed one fit cardno (20).
 void ClassifyCardEntry(const char* entry, int minLength, int maxLength, CardEntryResult* out);
+
+// The card numbers of a card-number inquiry's reply (field 47): the pieces between the "|"s;
+// an empty text gives none.
+std::vector<std::string> SplitCardList(const std::string& text);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CardEntry.h"
 #include "CfgFile.h"
 #include "DailyFlag.h"
 #include "EngineCfg.h"
@@ -463,17 +464,7 @@ int InqCardNoTrade(void) {
   }
   int n = dynData.lenF047 < 0 ? 0 : dynData.lenF047;
   if (n > (int)sizeof dynData.resF047) n = (int)sizeof dynData.resF047;
-  std::string list(dynData.resF047, (size_t)n);
-  std::vector<std::string> cards;
-  if (!list.empty()) {
-    size_t start = 0;
-    for (;;) {
-      size_t bar = list.find('|', start);
-      cards.push_back(list.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
-      if (bar == std::string::npos) break;
-      start = bar + 1;
-    }
-  }
+  std::vector<std::string> cards = SplitCardList(std::string(dynData.resF047, (size_t)n));
   LOG_INFO(kTag, "card-number inquiry: %u card numbers", (unsigned)cards.size());
   std::string chosen;
   if (cards.empty()) {

@@ -20,19 +20,6 @@ std::string g_report;
 
 void Report(const char* key, const std::string& value) { g_report += std::string(key) + "=" + value + "\n"; }
 
-std::vector<std::string> Split(const char* list) {
-  std::vector<std::string> out;
-  std::string s = list ? list : "";
-  size_t start = 0;
-  for (;;) {
-    size_t bar = s.find('|', start);
-    out.push_back(s.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
-    if (bar == std::string::npos) break;
-    start = bar + 1;
-  }
-  return out;
-}
-
 bool LeaveDesktop() {
   HWINSTA station = CreateWindowStationA("KivoTestStation", 0, WINSTA_ALL_ACCESS, NULL);
   return station && SetProcessWindowStation(station);
@@ -67,7 +54,7 @@ int RunMode(const char* mode, const char* arg) {
   }
   if (strcmp(mode, "prompt") == 0) return AskRetry(arg);
   if (strcmp(mode, "accounts") == 0) {
-    int r = ChooseCardNumber(Split(arg));
+    int r = ChooseCardNumber(SplitCardList(arg ? arg : ""));
     Report("chosen", gszChosenCard);
     return r;
   }

@@ -18,16 +18,8 @@ STUBS = os.environ.get("DEALCORE_STUB_DIR", "")
 DIST = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "dist")
 WINE = os.environ.get("WINE", "wine")
 
-STORE_KEY = "0123456789ABCDEFFEDCBA9876543210"
-MASTER = "1C587F1C13924FEF6D0E1D3A4B5C6F70"
-PIN_KEY = "3132333435363738FEDCBA9876543210"
-MAC_KEY = "0F1E2D3C4B5A69788796A5B4C3D2E1F0"
-TRACK_KEY = "89ABCDEF01234567A1B2C3D4E5F60718"
-TERM = "12345678"
-MERCHANT = "898440100000001"
-CARD = "6222021234567890123"
-TRACK2 = CARD + "=4912101"
-PIN = "123456"
+# the test keys, terminal and card of the codec's host test
+from test_codec_host import CARD, MAC_KEY, MASTER, MERCHANT, PIN, PIN_KEY, STORE_KEY, TERM, TRACK2, TRACK_KEY  # noqa: F401
 CALL_WAIT = 120.0
 
 # offset, width ("i" a 32-bit integer)

@@ -155,6 +155,15 @@ TEST(CardEntry, ReadingOfAFinishedEntry) {
   }
 }
 
+TEST(CardEntry, CardListSplitAtEachBar) {
+  const std::pair<const char*, std::vector<std::string>> cases[] = {
+      {"", {}}, {"n1", {"n1"}}, {"n1|n2", {"n1", "n2"}}, {"n1||n3", {"n1", "", "n3"}}, {"|", {"", ""}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    EXPECT_EQ(SplitCardList(c.first), c.second);
+  }
+}
+
 struct AmountCase {
   const char* text;
   int result;
