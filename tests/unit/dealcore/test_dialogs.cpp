@@ -271,6 +271,7 @@ TEST(AccountListDialog, TwoMaskedRowsAndADoubleClickOnTheSecondChoosesIt) {
   ASSERT_TRUE(uidriver::ListCellRect(list, 0, 1, &row0));
   ASSERT_TRUE(uidriver::ListCellRect(list, 1, 1, &row1));
   Sleep(200);
+  EXPECT_EQ(GetWindowLongA(list, GWL_STYLE) & WS_HSCROLL, 0) << "both columns fit the list";
   Shot(host, dlg, "dealcore_accounts");
   // Beside the rows nothing happens; Enter is swallowed.
   uidriver::DoubleClickAt(list, row1.left + 20, row1.bottom + 3 * (row1.bottom - row1.top));
