@@ -511,6 +511,32 @@ class UnusableReplies(EngineTest):
         self.assertEqual(rec["casher"], b"C" * 15)
         self.assertEqual(rec["businessday"], b"20240301")
 
+    def test_lengths_and_flags_out_of_range(self):
+        # a negative length carries nothing; one beyond its field stops the request before it is sent
+        track3 = "1234567890"
+        carried = [("track 2 length -1", {"track2": TRACK2, "track2_len": -1}),
+                   ("track 3 length -5", {"track3": track3, "track3_len": -5}),
+                   ("PIN flag -7", {"pin_flag": -7})]
+        for what, fields in carried:
+            with self.subTest(what):
+                r = self.sale_call(**fields)
+                self.assertEqual((r.result, r.code), (0, "00"), r.message)
+                [req] = self.new_requests()
+                self.assertEqual(sorted(int(n) for n in req["fields"]), ah.expected_fields(28))
+                self.assertEqual(req["fields"]["22"], "000", "no track, no PIN")
+        refused = [("track 2 length 38", {"track2": TRACK2, "track2_len": 38}),
+                   ("track 3 length 105", {"track3": track3, "track3_len": 105}),
+                   ("field 46 length -1", {"Account_sumlen": -1}),
+                   ("field 47 length beyond its field", {"Account_listlen": 4002})]
+        for what, fields in refused:
+            with self.subTest(what):
+                self.engine.reset(self.host.port)
+                r = self.sale_call(**fields)
+                self.assertEqual((r.result, r.code, r.message), (-3, "Y6", "组包失败"))
+                self.assertFalse(self.engine.exists("tmplog"), "nothing was sent, nothing is pending")
+                self.assertEqual(self.engine.setting("STANS"), "000100")
+        self.assertNoTraffic()
+
     def test_a_receipt_that_cannot_be_written_reverses_an_approved_sale(self):
         os.makedirs(self.engine.path("receipt.txt"))
         r = self.sale_call()
