@@ -201,6 +201,30 @@ class SignInAndSale(EngineTest):
         self.assertEqual(r.report["tallyroll_loaded"], "0")
         self.assertEqual(self.engine.read("receipt.txt"), self.expected_receipt(rec, "消费"))
 
+    def test_run_mode_decides_the_dialogs(self):
+        # 1: every dialog whatever its key
+        self.engine.reset(self.host.port, giRunMode="1")
+        call = self.engine.start(0, amount="000000099999")
+        self.swipe(TRACK2)
+        self.amount("300", "3.00")
+        r = call.finish()
+        self.assertEqual((r.result, r.code), (0, "00"), r.message)
+        [req] = self.new_requests()
+        self.assertEqual((req["fields"]["4"], req["track2"]), ("000000000300", TRACK2))
+        # any other mode: none, whatever the keys, but the refund's amount
+        self.engine.reset(self.host.port, giRunMode="0", NEED_CARD_DLG="1", NEEDAMOUNTDLG="1", NEEDREFUNDDLG="1")
+        r = self.engine.start(0).finish(timeout=30)
+        self.assertEqual((r.result, r.code), (0, "00"), r.message)
+        [req] = self.new_requests()
+        self.assertEqual(req["fields"]["4"], "000000012345", "the dispatcher's amount")
+        self.assertNotIn("35", req["fields"])
+        call = self.engine.start(2)
+        self.amount("500", "5.00")
+        r = call.finish(timeout=30)
+        self.assertEqual((r.result, r.code), (0, "00"), r.message)
+        [req] = self.new_requests()
+        self.assertEqual((req["kind"], req["fields"]["4"]), ("refund", "000000000500"))
+
     def expected_receipt(self, rec, trade_name):
         """receipt.fmt of dist expanded by hand for a sale (PAPER 2: both copies)."""
         with open(os.path.join(ef.DIST, "receipt.fmt"), "rb") as f:
