@@ -18,7 +18,7 @@ APPEAR = 20.0  # a Wine process start is slow on a loaded machine
 SETTLE = 5.0   # posted input shows up well within this
 
 # sampleapp.h
-EDIT, COPY, LABEL, CHECK, SECOND, RESULT, HOVER, PATCH, KEYS = range(1001, 1010)
+EDIT, COPY, LABEL, CHECK, SECOND, RESULT, HOVER, PATCH, KEYS, LIST = range(1001, 1011)
 IDOK, IDCANCEL = 1, 2
 BLUE, GREEN = (0x22, 0x5A, 0xF0), (0x4C, 0xB0, 0x22)
 
@@ -133,6 +133,14 @@ class SampleDialogTest(unittest.TestCase):
         self.assertTrue(check(0))
         self.ui.press(self.dlg, CHECK)
         self.assertTrue(check(1))
+
+    def test_list_entries_and_a_selection_the_dialog_hears(self):
+        self.assertEqual(self.ui.list_items(self.dlg, LIST), (-1, ["甲", "乙 b", "丙\\c"]))
+        self.ui.select(self.dlg, LIST, 1)
+        self.assertTrue(self.ui.wait_text(self.dlg, RESULT, "选中:1", SETTLE))
+        self.assertEqual(self.ui.list_items(self.dlg, LIST)[0], 1)
+        with self.assertRaises(UiDriverError):
+            self.ui.select(self.dlg, EDIT, 0)
 
     def test_hover_and_leave(self):
         left, top, right, bottom = self.ui.state(self.dlg)["rect"]

@@ -218,6 +218,15 @@ class UiDriver:
     def wait_text(self, hwnd, control, text, timeout=5.0):
         return wait_until(lambda: self.text(hwnd, control) == text, timeout)
 
+    def select(self, hwnd, control, index):
+        """Selects a list's entry (-1: none) and posts its selection-change notification."""
+        self.command("select %s %d" % (_target(hwnd, control), index))
+
+    def list_items(self, hwnd, control):
+        """(selected index or -1, [entries]) of a combo box or list box."""
+        fields = self.command("list " + _target(hwnd, control)).split("\t")
+        return int(fields[0]), [_unescape(f) for f in fields[1:]]
+
     def state(self, hwnd, control=0):
         """dict: enabled, visible, focused (bool), check (-1 when not a button), sel (start, end) or None,
         rect (left, top, right, bottom) on the screen."""

@@ -22,6 +22,10 @@
 //   type [input] <target> <text to the end of the line>                       -> ok
 //   click [input] <target> / hover [input] <target>   -> ok    (mouse at the control's centre)
 //   press <target>                              -> ok    (BM_CLICK)
+//   select <target> <index>                    -> ok    (a list's entry, -1 none, and its
+//                                                         selection-change notification posted)
+//   list <target>                               -> ok <selected>\t<entry>\t<entry>...   (entries
+//                                                         escaped; the selected index -1 for none)
 //   clickat [input] <hwnd> <origin> <x> <y> / moveto [input] <hwnd> <origin> <x> <y>  -> ok
 //                       (input is posted; with "input" real keys and mouse are sent instead, and keys
 //                       then need the target to hold the focus of the foreground window)
@@ -298,13 +302,13 @@ class Probe {
 
   void TargetCommand(Words w, std::string* answer) {
     const std::string cmd = w[0];
-    static const char* const kLast[] = {"find",  "focus", "text",    "state",    "click",
-                                        "hover", "press", "rows",    "columns", "selected", "date"};
+    static const char* const kLast[] = {"find",  "focus", "text",    "state",    "click", "hover",
+                                        "press", "rows",  "columns", "selected", "date",  "list"};
     bool last = false;
     for (const char* k : kLast) last = last || cmd == k;
     bool known = last || cmd == "key" || cmd == "keydown" || cmd == "keyup" || cmd == "char" || cmd == "type" ||
                  cmd == "post" || cmd == "cell" || cmd == "cellrect" || cmd == "column" ||
-                 cmd == "dblclick" || cmd == "setdate";
+                 cmd == "dblclick" || cmd == "setdate" || cmd == "select";
     if (!known) return Fail(answer, "unknown command " + cmd);
     HWND t;
     size_t next;
@@ -314,6 +318,13 @@ class Probe {
       *answer = "ok " + Hwnd(t);
     } else if (cmd == "focus") {
       *answer = "ok " + Hwnd(uidriver::FocusOf(t));
+    } else if (cmd == "list") {
+      *answer = "ok " + std::to_string(uidriver::SelectedItem(t));
+      for (const std::string& item : uidriver::ListItems(t)) *answer += "\t" + Escape(item);
+    } else if (cmd == "select") {
+      long index;
+      if (next + 1 != w.size() || !ParseNumber(w[next], &index)) return Fail(answer, "usage: select <target> <index>");
+      *answer = uidriver::SelectItem(t, (int)index) ? "ok" : "err not a list";
     } else if (cmd == "text") {
       *answer = "ok " + Escape(uidriver::Text(t));
     } else if (cmd == "state") {

@@ -1,9 +1,11 @@
 // Test-only dialog program for the UI driver's own tests: an edit that logs its key messages, buttons,
-// a check box, a Chinese static, a hover-tracking button and a colour patch. Exit code: the dialog result.
+// a check box, a Chinese static, a hover-tracking button, a colour patch and a drop-down list. Exit
+// code: the dialog result.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "sampleapp.h"
 
@@ -80,11 +82,19 @@ INT_PTR CALLBACK DlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
           GetDlgItem(dlg, IDC_SAMPLE_EDIT), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EditProc)));
       gCopyProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
           GetDlgItem(dlg, IDC_SAMPLE_COPY), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CopyProc)));
+      for (const char* item : {"甲", "乙 b", "丙\\c"})
+        SendDlgItemMessageA(dlg, IDC_SAMPLE_LIST, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
       return TRUE;
     }
     case WM_COMMAND:
       if (LOWORD(wp) == IDC_SAMPLE_COPY && HIWORD(wp) == BN_CLICKED) {
         OnCopy(dlg);
+        return TRUE;
+      }
+      if (LOWORD(wp) == IDC_SAMPLE_LIST && HIWORD(wp) == CBN_SELCHANGE) {
+        char line[32];
+        snprintf(line, sizeof(line), "选中:%d", (int)SendDlgItemMessageA(dlg, IDC_SAMPLE_LIST, CB_GETCURSEL, 0, 0));
+        SetDlgItemTextA(dlg, IDC_SAMPLE_RESULT, line);
         return TRUE;
       }
       if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) {

@@ -11,6 +11,8 @@
 #define IDC_SAMPLE_HOVER 1007   // last mouse report: "悬停", "离开" or "nc <hit-test>"
 #define IDC_SAMPLE_PATCH 1008   // owner-drawn colour patch: blue, green after a copy
 #define IDC_SAMPLE_KEYS 1009    // key messages the amount edit received: D<vk> C<char> U<vk>
+#define IDC_SAMPLE_LIST 1010    // drop-down list "甲", "乙 b", "丙\c"; a selection change writes
+                                // "选中:<index>" into IDC_SAMPLE_RESULT
 
 // Colours of the patch, as COLORREF.
 #define SAMPLE_PATCH_BEFORE 0x00F05A22u  // RGB(0x22, 0x5A, 0xF0)

@@ -211,6 +211,20 @@ TEST_F(SampleDialog, CheckBoxByClickByRealMouseAndByBmClick) {
   EXPECT_TRUE(uidriver::WaitUntil([&] { return uidriver::CheckState(check) == BST_CHECKED; }, kSettle));
 }
 
+TEST_F(SampleDialog, ListEntriesAndASelectionTheDialogHears) {
+  HWND list = Item(IDC_SAMPLE_LIST);
+  EXPECT_EQ(uidriver::ListItems(list), (std::vector<std::string>{"甲", "乙 b", "丙\\c"}));
+  EXPECT_EQ(uidriver::SelectedItem(list), -1);
+  ASSERT_TRUE(uidriver::SelectItem(list, 2));
+  EXPECT_TRUE(uidriver::WaitText(Item(IDC_SAMPLE_RESULT), "选中:2", kSettle)) << "the dialog got CBN_SELCHANGE";
+  EXPECT_EQ(uidriver::SelectedItem(list), 2);
+  ASSERT_TRUE(uidriver::SelectItem(list, -1));
+  EXPECT_TRUE(uidriver::WaitText(Item(IDC_SAMPLE_RESULT), "选中:-1", kSettle));
+  EXPECT_FALSE(uidriver::SelectItem(edit_, 0)) << "an edit is no list";
+  EXPECT_TRUE(uidriver::ListItems(edit_).empty());
+  EXPECT_EQ(uidriver::SelectedItem(edit_), -1);
+}
+
 // Hover tracking (TrackMouseEvent) holds only while the real cursor stays over the button.
 TEST_F(SampleDialog, HoverAndLeaveAndTheCaption) {
   HWND hover = Item(IDC_SAMPLE_HOVER);

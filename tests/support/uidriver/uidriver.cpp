@@ -535,6 +535,59 @@ bool Selection(HWND edit, DWORD* start, DWORD* end) {
   return true;
 }
 
+namespace {
+
+// The messages of one kind of list.
+struct ListMessages {
+  UINT count, textLen, text, getSel, setSel, selChange;
+};
+
+bool ListKind(HWND list, ListMessages* m) {
+  char cls[32] = "";
+  if (!IsWindow(list) || !GetClassNameA(list, cls, sizeof cls)) return false;
+  if (lstrcmpiA(cls, "ComboBox") == 0) {
+    *m = {CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT, CB_GETCURSEL, CB_SETCURSEL, CBN_SELCHANGE};
+    return true;
+  }
+  if (lstrcmpiA(cls, "ListBox") == 0) {
+    *m = {LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT, LB_GETCURSEL, LB_SETCURSEL, LBN_SELCHANGE};
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool SelectItem(HWND list, int index) {
+  ListMessages m;
+  if (!ListKind(list, &m) || !SendTimeout(list, m.setSel, (WPARAM)index, 0, nullptr)) return false;
+  WPARAM wp = MAKEWPARAM(GetDlgCtrlID(list), m.selChange);
+  return Post(GetParent(list), WM_COMMAND, wp, reinterpret_cast<LPARAM>(list));
+}
+
+std::vector<std::string> ListItems(HWND list) {
+  std::vector<std::string> items;
+  ListMessages m;
+  DWORD_PTR count = 0;
+  if (!ListKind(list, &m) || !SendTimeout(list, m.count, 0, 0, &count) || (LONG_PTR)count < 0) return items;
+  for (DWORD_PTR i = 0; i < count; ++i) {
+    DWORD_PTR len = 0;
+    if (!SendTimeout(list, m.textLen, i, 0, &len) || (LONG_PTR)len < 0 || len > kMaxText) return {};
+    std::string buf(len + 1, '\0');
+    if (!SendTimeout(list, m.text, i, reinterpret_cast<LPARAM>(&buf[0]), nullptr)) return {};
+    buf.resize(strnlen(buf.data(), buf.size()));
+    items.push_back(buf);
+  }
+  return items;
+}
+
+int SelectedItem(HWND list) {
+  ListMessages m;
+  DWORD_PTR sel = 0;
+  if (!ListKind(list, &m) || !SendTimeout(list, m.getSel, 0, 0, &sel)) return -1;
+  return (int)(LONG_PTR)sel;
+}
+
 RECT WindowRect(HWND window) {
   RECT r = {0, 0, 0, 0};
   GetWindowRect(window, &r);

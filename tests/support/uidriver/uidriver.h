@@ -97,6 +97,13 @@ bool WaitFocus(HWND window, DWORD timeoutMs);
 int CheckState(HWND button);
 // The selection of an edit; false when it does not answer.
 bool Selection(HWND edit, DWORD* start, DWORD* end);
+// Lists: combo boxes and list boxes. SelectItem selects the entry (-1: none) and posts the
+// selection-change notification (CBN_SELCHANGE, LBN_SELCHANGE) to the list's parent, as a pick
+// in the drop-down does. ListItems gives the entries in order (empty when the window does not
+// answer); SelectedItem the selected one, -1 for none or no answer.
+bool SelectItem(HWND list, int index);
+std::vector<std::string> ListItems(HWND list);
+int SelectedItem(HWND list);
 // The outer rectangle and the client area, in screen coordinates.
 RECT WindowRect(HWND window);
 RECT ClientRectOnScreen(HWND window);
