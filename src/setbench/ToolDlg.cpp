@@ -83,6 +83,7 @@ BOOL CToolDlg::OnInitDialog() {
     b->SetButtonFont(&m_fontButton);
     b->SetTextColor(m_crButtonText);
   }
+  SetDefID(IDC_BTN_OK);
   return TRUE;
 }
 
@@ -127,10 +128,14 @@ void CToolDlg::OnDestroy() {
 }
 
 BOOL CToolDlg::PreTranslateMessage(MSG* msg) {
-  // Enter on "取消" cancels; elsewhere the dialog keys apply (Enter presses "确认").
-  if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && m_btnCancel.m_hWnd &&
-      ::GetFocus() == m_btnCancel.m_hWnd) {
-    OnCancel();
+  // Enter on "取消" cancels; anywhere else on the dialog it presses the default "确认" (the
+  // pages eat theirs before this). Done here, since Wine's dialog manager does not press an
+  // owner-drawn default button.
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && m_btnCancel.m_hWnd) {
+    if (::GetFocus() == m_btnCancel.m_hWnd)
+      OnCancel();
+    else
+      OnBtnOk();
     return TRUE;
   }
   return CDialog::PreTranslateMessage(msg);
