@@ -570,13 +570,22 @@ std::vector<std::string> ListItems(HWND list) {
   ListMessages m;
   DWORD_PTR count = 0;
   if (!ListKind(list, &m) || !SendTimeout(list, m.count, 0, 0, &count) || (LONG_PTR)count < 0) return items;
+  // Across processes Wine hands the entry back in UTF-16 whatever the call's character set:
+  // ask for UTF-16 and convert it to GBK here.
   for (DWORD_PTR i = 0; i < count; ++i) {
-    DWORD_PTR len = 0;
-    if (!SendTimeout(list, m.textLen, i, 0, &len) || (LONG_PTR)len < 0 || len > kMaxText) return {};
-    std::string buf(len + 1, '\0');
-    if (!SendTimeout(list, m.text, i, reinterpret_cast<LPARAM>(&buf[0]), nullptr)) return {};
-    buf.resize(strnlen(buf.data(), buf.size()));
-    items.push_back(buf);
+    DWORD_PTR len = 0, got = 0;
+    if (!SendMessageTimeoutW(list, m.textLen, i, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, kSendTimeoutMs, &len) ||
+        (LONG_PTR)len < 0 || len > kMaxText)
+      return {};
+    std::wstring wide(len + 1, L'\0');
+    if (!SendMessageTimeoutW(list, m.text, i, reinterpret_cast<LPARAM>(&wide[0]), SMTO_ABORTIFHUNG | SMTO_BLOCK,
+                             kSendTimeoutMs, &got))
+      return {};
+    wide.resize(wcsnlen(wide.data(), wide.size()));
+    int n = WideCharToMultiByte(936, 0, wide.data(), (int)wide.size(), nullptr, 0, nullptr, nullptr);
+    std::string text(n > 0 ? n : 0, '\0');
+    if (n > 0) WideCharToMultiByte(936, 0, wide.data(), (int)wide.size(), &text[0], n, nullptr, nullptr);
+    items.push_back(text);
   }
   return items;
 }
