@@ -12,6 +12,8 @@
 
 namespace toolkit {
 
+std::string ToolRun::base_;
+
 const char kMainCaption[] = "KIVO终端管理工具V1.0（用方向键切换目标）";
 const char kLoginCaption[] = "登陆界面";
 
@@ -64,6 +66,39 @@ const char* const kTitles[] = {"消费", "查余", "签到", "签退", "重打�
 BOOL CALLBACK CollectChild(HWND w, LPARAM lp) {
   ((std::vector<HWND>*)lp)->push_back(w);
   return TRUE;
+}
+
+struct TopLevel {
+  DWORD pid;
+  const char* caption;
+  HWND found;
+};
+
+BOOL CALLBACK MatchTopLevel(HWND w, LPARAM lp) {
+  TopLevel* t = (TopLevel*)lp;
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  char cls[16] = "", caption[256] = "";
+  GetClassNameA(w, cls, sizeof cls);
+  GetWindowTextA(w, caption, sizeof caption);
+  if (pid == t->pid && IsWindowVisible(w) && strcmp(cls, "#32770") == 0 && strcmp(caption, t->caption) == 0) {
+    t->found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// A visible dialog of the process with the caption, within the time.
+HWND WaitDialog(DWORD pid, const char* caption, DWORD timeoutMs) {
+  TopLevel t = {pid, caption, nullptr};
+  uidriver::WaitUntil(
+      [&] {
+        t.found = nullptr;
+        EnumWindows(MatchTopLevel, (LPARAM)&t);
+        return t.found != nullptr;
+      },
+      timeoutMs);
+  return t.found;
 }
 
 }  // namespace
@@ -202,7 +237,18 @@ std::string DiffExceptWritten(const std::string& before, const std::string& afte
 // ---- ToolRun
 
 ToolRun::ToolRun() {
-  dir_ = testkit::ScratchDir();
+  // A folder of its own under the test's scratch folder: a test may keep two runs.
+  static std::string test;
+  static int serial;
+  const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = t ? std::string(t->test_suite_name()) + "." + t->name() : "";
+  if (name != test) {
+    test = name;
+    serial = 0;
+    base_ = testkit::ScratchDir();
+  }
+  dir_ = base_ + "r" + std::to_string(++serial) + "\\";
+  CreateDirectoryA(dir_.c_str(), nullptr);
   EXPECT_TRUE(CopyFileA((ProgramDir() + "setbench.exe").c_str(), (dir_ + "setbench.exe").c_str(), FALSE))
       << ProgramDir() << "setbench.exe";
   CreateDirectoryA((dir_ + "image").c_str(), nullptr);
@@ -268,12 +314,23 @@ bool ToolRun::Start(const Ini& ini) {
 }
 
 bool ToolRun::StartWithFile() {
-  process_ = uidriver::Start(("\"" + dir_ + "setbench.exe\"").c_str());
-  return process_ != nullptr;
+  std::string line = "\"" + dir_ + "setbench.exe\"";
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+  CloseHandle(pi.hThread);
+  process_ = pi.hProcess;
+  pid_ = pi.dwProcessId;
+  return true;
+}
+
+HWND ToolRun::WaitDialog(const char* caption, DWORD timeoutMs) const {
+  return toolkit::WaitDialog(pid_, caption, timeoutMs);
 }
 
 HWND ToolRun::WaitMain() {
-  main_ = uidriver::WaitWindow("#32770", kMainCaption, kAppear);
+  main_ = WaitDialog(kMainCaption, kAppear);
   EXPECT_NE(main_, nullptr) << "the main dialog did not appear";
   return main_;
 }
@@ -305,7 +362,7 @@ bool ToolRun::SelectTab(Page page) {
 }
 
 bool ToolRun::TakeBox(const char* caption, Box* out, DWORD timeoutMs) {
-  HWND box = uidriver::WaitWindow("#32770", caption, timeoutMs);
+  HWND box = WaitDialog(caption, timeoutMs);
   if (!box || box == main_) return false;
   out->hwnd = box;
   out->text = uidriver::Text(uidriver::Control(box, 0xFFFF));

@@ -96,13 +96,17 @@ class ToolRun {
   bool TakeBox(const char* caption, Box* out, DWORD timeoutMs = kBox);
   // Presses "确认" and takes the box with the caption.
   bool Save(const char* caption, std::string* text);
+  // A visible dialog of this run's process with the caption, or null after the time.
+  HWND WaitDialog(const char* caption, DWORD timeoutMs) const;
   // True once setbench.exe has ended.
   bool WaitEnd(DWORD timeoutMs = kSettle);
   void Shot(const char* name, HWND window = nullptr);
 
  private:
+  static std::string base_;
   std::string dir_;
   HANDLE process_ = nullptr;
+  DWORD pid_ = 0;
   HWND main_ = nullptr;
 };
 
