@@ -31,6 +31,18 @@ std::string ShortName(const std::string& name) {
 
 }  // namespace
 
+std::string TestsDir() {
+  char path[MAX_PATH] = "";
+  GetModuleFileNameA(nullptr, path, sizeof path);
+  std::string p = path;
+  return p.substr(0, p.find_last_of('\\') + 1);
+}
+
+std::string ProgramDir() {
+  const char* dir = getenv("KIVO_PROGRAM_DIR");
+  return WinDir(dir && *dir ? dir : "/work/main/build/program");
+}
+
 std::string WinDir(const std::string& unixPath) {
   std::string w = "Z:";
   for (char c : unixPath) w += (c == '/') ? '\\' : c;

@@ -15,6 +15,10 @@ bool Exists(const std::string& path);
 long FileSize(const std::string& path);          // -1 when missing
 bool SetReadOnly(const std::string& path, bool readOnly);
 
+// The folder of the running test program, and the program directory of the build
+// (KIVO_PROGRAM_DIR), as Windows paths with their final backslash.
+std::string TestsDir();
+std::string ProgramDir();
 // A Unix folder as the Windows path Wine gives it on drive Z:, with its final backslash.
 std::string WinDir(const std::string& unixPath);
 // Deletes everything below a folder given with its final backslash (read-only files too); the

@@ -12,13 +12,6 @@
 namespace uikit {
 namespace {
 
-std::string TestsFolder() {
-  char path[MAX_PATH] = "";
-  GetModuleFileNameA(nullptr, path, sizeof path);
-  std::string p = path;
-  return p.substr(0, p.find_last_of('\\') + 1);
-}
-
 std::string ShippedImages() {
   const char* dir = getenv("KIVO_PROGRAM_DIR");
   std::string w = "Z:";
@@ -81,7 +74,7 @@ std::string SolidBmp(int width, int height, COLORREF colour, int firstRow, COLOR
 
 HostRun::HostRun(const char* exe, const char* copyAs) : exe_(copyAs ? copyAs : exe) {
   dir_ = testkit::ScratchDir();
-  EXPECT_TRUE(CopyFileA((TestsFolder() + exe).c_str(), (dir_ + exe_).c_str(), FALSE));
+  EXPECT_TRUE(CopyFileA((testkit::TestsDir() + exe).c_str(), (dir_ + exe_).c_str(), FALSE));
   CopyPictures(dir_ + "image\\");
 }
 
@@ -100,7 +93,7 @@ void HostRun::RemovePicture(const char* name) { DeleteFileA((dir_ + "image\\" + 
 void HostRun::AddLibrary(COLORREF logo) {
   std::string lib = dir_ + "lib\\";
   CreateDirectoryA(lib.c_str(), nullptr);
-  EXPECT_TRUE(CopyFileA((TestsFolder() + "dialoghost_lib.dll").c_str(), (lib + "dialoghost_lib.dll").c_str(), FALSE));
+  EXPECT_TRUE(CopyFileA((testkit::TestsDir() + "dialoghost_lib.dll").c_str(), (lib + "dialoghost_lib.dll").c_str(), FALSE));
   CopyPictures(lib + "image\\");
   EXPECT_TRUE(testkit::WriteFile(lib + "image\\titlelogo.bmp", SolidBmp(7, 7, logo)));
 }

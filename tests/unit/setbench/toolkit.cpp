@@ -19,18 +19,6 @@ const char kLoginCaption[] = "登陆界面";
 
 namespace {
 
-std::string TestsFolder() {
-  char path[MAX_PATH] = "";
-  GetModuleFileNameA(nullptr, path, sizeof path);
-  std::string p = path;
-  return p.substr(0, p.find_last_of('\\') + 1);
-}
-
-std::string ProgramDir() {
-  const char* dir = getenv("KIVO_PROGRAM_DIR");
-  return testkit::WinDir(dir ? dir : "");
-}
-
 std::vector<std::string> SplitLines(const std::string& file) {
   std::vector<std::string> lines;
   size_t at = 0;
@@ -249,12 +237,12 @@ ToolRun::ToolRun() {
   }
   dir_ = base_ + "r" + std::to_string(++serial) + "\\";
   CreateDirectoryA(dir_.c_str(), nullptr);
-  EXPECT_TRUE(CopyFileA((ProgramDir() + "setbench.exe").c_str(), (dir_ + "setbench.exe").c_str(), FALSE))
-      << ProgramDir() << "setbench.exe";
+  EXPECT_TRUE(CopyFileA((testkit::ProgramDir() + "setbench.exe").c_str(), (dir_ + "setbench.exe").c_str(), FALSE))
+      << testkit::ProgramDir() << "setbench.exe";
   CreateDirectoryA((dir_ + "image").c_str(), nullptr);
   CreateDirectoryA((dir_ + "log").c_str(), nullptr);
   for (const char* name : {"titlelogo.bmp", "closeUp.bmp", "closeHover.bmp", "bgbg.bmp"})
-    CopyFileA((ProgramDir() + "image\\" + name).c_str(), (dir_ + "image\\" + name).c_str(), FALSE);
+    CopyFileA((testkit::ProgramDir() + "image\\" + name).c_str(), (dir_ + "image\\" + name).c_str(), FALSE);
 }
 
 ToolRun::~ToolRun() {
@@ -294,7 +282,7 @@ std::string ToolRun::Log() const {
 }
 
 void ToolRun::InstallFrontEnd(const char* close) {
-  EXPECT_TRUE(CopyFileA((TestsFolder() + "stubcashdesk\\cashdesk.exe").c_str(), (dir_ + "cashdesk.exe").c_str(),
+  EXPECT_TRUE(CopyFileA((testkit::TestsDir() + "stubcashdesk\\cashdesk.exe").c_str(), (dir_ + "cashdesk.exe").c_str(),
                         FALSE));
   WriteFile("stubcashdesk.ini", std::string("[STUB]\r\nCLOSE=") + close + "\r\n");
 }
