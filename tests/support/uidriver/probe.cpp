@@ -22,10 +22,10 @@
 //   type [input] <target> <text to the end of the line>                       -> ok
 //   click [input] <target> / hover [input] <target>   -> ok    (mouse at the control's centre)
 //   press <target>                              -> ok    (BM_CLICK)
-//   select <target> <index>                    -> ok    (a list's entry, -1 none, and its
-//                                                         selection-change notification posted)
-//   list <target>                               -> ok <selected>\t<entry>\t<entry>...   (entries
-//                                                         escaped; the selected index -1 for none)
+//   select <target> <index>                    -> ok    (a combo or list box's entry, -1 none, and
+//                                                         its selection-change notification posted)
+//   list <target>                               -> ok <selected>\t<entry>\t<entry>...   (a combo or
+//                                                         list box; entries escaped; -1: none selected)
 //   clickat [input] <hwnd> <origin> <x> <y> / moveto [input] <hwnd> <origin> <x> <y>  -> ok
 //                       (input is posted; with "input" real keys and mouse are sent instead, and keys
 //                       then need the target to hold the focus of the foreground window)
