@@ -6,6 +6,7 @@
 #include "FrontEndRestart.h"
 #include "NoteLog.h"
 #include "SetbenchIds.h"
+#include "SkinFrame.h"
 
 namespace {
 
@@ -24,7 +25,6 @@ BEGIN_MESSAGE_MAP(CToolDlg, CDialog)
   ON_WM_QUERYDRAGICON()
   ON_WM_DESTROY()
   ON_WM_NCCALCSIZE()
-  ON_WM_NCHITTEST()
   ON_WM_NCPAINT()
   ON_WM_NCACTIVATE()
   ON_WM_NCMOUSEMOVE()
@@ -170,24 +170,23 @@ HCURSOR CToolDlg::OnQueryDragIcon() { return (HCURSOR)m_hIcon; }
 
 // ---- the caption
 
-void CToolDlg::OnNcCalcSize(BOOL calcValidRects, NCCALCSIZE_PARAMS* params) {
-  // params->rgrc[0] is also the whole RECT when calcValidRects is FALSE.
-  RECT& r = params->rgrc[0];
-  int top = r.top;
-  int width = r.right - r.left;
-  CDialog::OnNcCalcSize(calcValidRects, params);
-  // The strip is exactly 30 pixels, whatever the system's caption and frame metrics are.
-  r.top = top + CAPTION_HEIGHT;
-  if (r.bottom < r.top) r.bottom = r.top;
-  m_rcClose.SetRect(width - 30, 12, width - 16, 26);
+LRESULT CToolDlg::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  // The painted caption and frame are the only ones (SkinFrame.h): no system caption to reserve
+  // room for, and the whole painted strip answers as caption, close box included.
+  if (message == WM_NCCREATE) SkinDropSystemFrame(m_hWnd);
+  if (message == WM_NCHITTEST) {
+    POINT screen = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
+    return SkinHitTest(m_hWnd, screen, CAPTION_HEIGHT);
+  }
+  return CDialog::DefWindowProc(message, wParam, lParam);
 }
 
-LRESULT CToolDlg::OnNcHitTest(CPoint pt) {
-  LRESULT hit = CDialog::OnNcHitTest(pt);
-  // The whole painted strip is caption, so the close box always gets non-client messages.
-  CPoint p = ToWindow(pt);
-  if (hit == HTCLIENT || p.y >= CAPTION_HEIGHT) return hit;
-  return HTCAPTION;
+void CToolDlg::OnNcCalcSize(BOOL calcValidRects, NCCALCSIZE_PARAMS* params) {
+  // params->rgrc[0] is also the whole RECT when calcValidRects is FALSE.
+  int width = params->rgrc[0].right - params->rgrc[0].left;
+  SkinApplyInsets(params, SkinFrameInsets{kFrame, CAPTION_HEIGHT, kFrame, kFrame});
+  CDialog::OnNcCalcSize(calcValidRects, params);
+  m_rcClose.SetRect(width - 30, 12, width - 16, 26);
 }
 
 void CToolDlg::OnNcPaint() {

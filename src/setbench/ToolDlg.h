@@ -16,13 +16,13 @@ class CToolDlg : public CDialog {
   void DoDataExchange(CDataExchange* dx) override;
   BOOL PreTranslateMessage(MSG* msg) override;
   BOOL OnInitDialog() override;
+  LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   void OnSysCommand(UINT id, LPARAM lParam);
   void OnPaint();
   HCURSOR OnQueryDragIcon();
   void OnDestroy();
   void OnNcCalcSize(BOOL calcValidRects, NCCALCSIZE_PARAMS* params);
-  LRESULT OnNcHitTest(CPoint pt);
   void OnNcPaint();
   BOOL OnNcActivate(BOOL active);
   void OnNcMouseMove(UINT hitTest, CPoint pt);

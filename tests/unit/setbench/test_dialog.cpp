@@ -18,21 +18,23 @@ const COLORREF kCloseHover = RGB(0, 0, 255);
 
 class MainDialog : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(run_.Start(Ini::Default()));
-    ASSERT_NE(run_.WaitMain(), nullptr);
-    main_ = run_.Main();
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(Open(run_)); }
+  void Open(ToolRun& run) {
+    ASSERT_TRUE(run.Start(Ini::Default()));
+    ASSERT_NE(run.WaitMain(), nullptr);
+    main_ = run.Main();
     tab_ = uidriver::Control(main_, 1000);
     ASSERT_NE(tab_, nullptr);
     // Painted once the caption shows its grey.
     ASSERT_TRUE(uidriver::WaitPixel(main_, 4, 4, uidriver::Origin::kWindow, kCaptionGrey, kSettle));
-    before_ = run_.Settings();
+    before_ = run.Settings();
   }
   int Width() {
     RECT r = uidriver::WindowRect(main_);
     return r.right - r.left;
   }
   COLORREF At(int x, int y) { return uidriver::Pixel(main_, x, y, uidriver::Origin::kWindow); }
+  void ExpectCaption();
 
   ToolRun run_;
   HWND main_ = nullptr;
@@ -98,9 +100,10 @@ TEST_F(MainDialog, EnterOnTheDialogPressesConfirm) {
   EXPECT_TRUE(uidriver::IsVisible(main_)) << "the tool stays open";
 }
 
-TEST_F(MainDialog, CaptionAndTabsAreSelfPainted) {
+void MainDialog::ExpectCaption() {
+  EXPECT_EQ(GetWindowLongA(main_, GWL_STYLE) & WS_CAPTION, 0) << "no system caption to reserve room for";
   int w = Width();
-  EXPECT_EQ(At(w / 2, 2), kCaptionGrey);
+  EXPECT_EQ(At(w / 2, 0), kCaptionGrey);
   EXPECT_EQ(At(w / 2, 29), kCaptionGrey) << "the strip is 30 pixels";
   RECT client = uidriver::ClientRectOnScreen(main_), outer = uidriver::WindowRect(main_);
   EXPECT_EQ(client.top - outer.top, 30);
@@ -114,7 +117,10 @@ TEST_F(MainDialog, CaptionAndTabsAreSelfPainted) {
   int textPixels = 0;
   for (uint32_t p : caption.pixels) textPixels += p == kTextGrey;
   EXPECT_GT(textPixels, 50) << "the title in its grey";
+}
 
+TEST_F(MainDialog, CaptionAndTabsAreSelfPainted) {
+  ExpectCaption();
   // The tab strip: grey ground, the selected tab framed in the text grey.
   RECT strip = uidriver::ClientRectOnScreen(tab_);
   uidriver::Image tabs;
@@ -124,6 +130,23 @@ TEST_F(MainDialog, CaptionAndTabsAreSelfPainted) {
   for (uint32_t p : tabs.pixels) frame += p == kTextGrey;
   EXPECT_GT(frame, 60) << "frame and texts";
   run_.Shot("caption", main_);
+}
+
+// Wine on X draws frames itself (the test prefix's setting) or leaves them to a window manager
+// (its default), which shows only what lies below a system caption: the painted caption shows
+// whole either way. This copy runs under a name of its own with Wine's defaults.
+TEST_F(MainDialog, CaptionShowsWholeWhenFramesAreLeftToAManager) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\AppDefaults\\setbenchwm.exe\\X11 Driver", 0, nullptr,
+                            0, KEY_SET_VALUE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  for (const char* value : {"Decorated", "Managed"})
+    RegSetValueExA(key, value, 0, REG_SZ, reinterpret_cast<const BYTE*>("Y"), 2);
+  RegCloseKey(key);
+  ToolRun managed("setbenchwm.exe");
+  ASSERT_NO_FATAL_FAILURE(Open(managed));
+  ExpectCaption();
+  managed.Shot("caption_manager", main_);
 }
 
 TEST_F(MainDialog, CloseBoxHoversAndAPressEndsAtOnce) {

@@ -224,7 +224,7 @@ std::string DiffExceptWritten(const std::string& before, const std::string& afte
 
 // ---- ToolRun
 
-ToolRun::ToolRun() {
+ToolRun::ToolRun(const char* exeName) : exe_(exeName) {
   // A folder of its own under the test's scratch folder: a test may keep two runs.
   static std::string test;
   static int serial;
@@ -237,7 +237,7 @@ ToolRun::ToolRun() {
   }
   dir_ = base_ + "r" + std::to_string(++serial) + "\\";
   CreateDirectoryA(dir_.c_str(), nullptr);
-  EXPECT_TRUE(CopyFileA((testkit::ProgramDir() + "setbench.exe").c_str(), (dir_ + "setbench.exe").c_str(), FALSE))
+  EXPECT_TRUE(CopyFileA((testkit::ProgramDir() + "setbench.exe").c_str(), (dir_ + exe_).c_str(), FALSE))
       << testkit::ProgramDir() << "setbench.exe";
   CreateDirectoryA((dir_ + "image").c_str(), nullptr);
   CreateDirectoryA((dir_ + "log").c_str(), nullptr);
@@ -302,7 +302,7 @@ bool ToolRun::Start(const Ini& ini) {
 }
 
 bool ToolRun::StartWithFile() {
-  std::string line = "\"" + dir_ + "setbench.exe\"";
+  std::string line = "\"" + dir_ + exe_ + "\"";
   STARTUPINFOA si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};

@@ -60,10 +60,11 @@ struct Box {
   std::string text;
 };
 
-// One run of setbench.exe in a folder of its own.
+// One run of setbench.exe in a folder of its own (copied under another name when asked, so that
+// Wine's per-program settings can differ).
 class ToolRun {
  public:
-  ToolRun();
+  explicit ToolRun(const char* exeName = "setbench.exe");
   ~ToolRun();  // ends setbench.exe and every front end of the folder that still runs
   ToolRun(const ToolRun&) = delete;
   ToolRun& operator=(const ToolRun&) = delete;
@@ -104,6 +105,7 @@ class ToolRun {
 
  private:
   static std::string base_;
+  std::string exe_;
   std::string dir_;
   HANDLE process_ = nullptr;
   DWORD pid_ = 0;
