@@ -220,6 +220,27 @@ TEST(Load, NoSettingsFileAtAll) {
   EXPECT_FALSE(testkit::Exists(run.Dir() + "setbench.ini")) << "nothing made";
 }
 
+// The settings file the installation ships opens every page, and what its save writes opens
+// and saves again to the same bytes (a stored form the load cannot read would show here).
+TEST(Load, TheShippedSettingsOpenAndSaveStably) {
+  std::string shipped = testkit::ReadFile(testkit::ProgramDir() + "setbench.ini");
+  ASSERT_FALSE(shipped.empty());
+  std::string saved;
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass ? "the saved file" : "the shipped file");
+    ToolRun run;
+    run.WriteFile("setbench.ini", pass ? saved : shipped);
+    ASSERT_TRUE(run.StartWithFile());
+    ASSERT_NE(run.WaitMain(), nullptr);
+    for (Page p : {kComm, kMerchant, kSystem, kFunction}) EXPECT_NE(run.PageWindow(p), nullptr) << "page " << p;
+    std::string text;
+    ASSERT_TRUE(run.Save("提示", &text));
+    EXPECT_EQ(text, "参数设置成功！");
+    if (pass) EXPECT_EQ(run.Settings(), saved) << "a second save changes nothing";
+    saved = run.Settings();
+  }
+}
+
 // The diagnostic of the 29 terminal settings only logs, by name: the pages come all the same,
 // and no log line holds a card track, a card password or a key.
 TEST(Load, TheDiagnosticLogsNamesNeverValues) {

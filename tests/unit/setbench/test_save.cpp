@@ -62,9 +62,12 @@ TEST(Save, AnUntouchedSaveWritesEachKeysStoredForm) {
   ToolRun run;
   ASSERT_TRUE(run.Start(Ini::Default()));
   ASSERT_NE(run.WaitMain(), nullptr);
-  std::string before = run.Settings(), text;
-  ASSERT_TRUE(run.Save("提示", &text));
-  EXPECT_EQ(text, "参数设置成功！");
+  std::string before = run.Settings();
+  ASSERT_TRUE(uidriver::PressButton(uidriver::Control(run.Main(), 1001)));
+  run.ShotDialog("saved", "提示");
+  Box box;
+  ASSERT_TRUE(run.TakeBox("提示", &box));
+  EXPECT_EQ(box.text, "参数设置成功！");
   std::string after = run.Settings();
   EXPECT_EQ(DiffExceptWritten(before, after, DefaultWrites()), "");
   ExpectValues(after, DefaultWrites());
@@ -199,9 +202,11 @@ TEST(Save, RefusalsComeBeforeAnyWrite) {
     ASSERT_TRUE(uidriver::PressButton(uidriver::Control(run.Main(), 1001)));
     Box box;
     if (r.warning) {
+      if (&r == &kRefusals[0]) run.ShotDialog("warning", "警告");
       ASSERT_TRUE(run.TakeBox("警告", &box));
       EXPECT_EQ(box.text, r.warning);
     }
+    if (&r == &kRefusals[0]) run.ShotDialog("refused", r.title);
     ASSERT_TRUE(run.TakeBox(r.title, &box));
     EXPECT_EQ(box.text, r.message);
     EXPECT_TRUE(run.Settings() == ini.Bytes()) << "nothing written";

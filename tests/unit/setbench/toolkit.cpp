@@ -374,6 +374,13 @@ void ToolRun::Shot(const char* name, HWND window) {
   if (ok) uidriver::SavePng(image, uidriver::ShotPath(ShotName(name).c_str()).c_str());
 }
 
+void ToolRun::ShotDialog(const char* name, const char* caption) {
+  HWND dialog = WaitDialog(caption, kBox);
+  if (!dialog) return;
+  Sleep(500);  // a box under Xvfb paints a little after it shows
+  Shot(name, dialog);
+}
+
 std::string ShotName(const char* name) {
   const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
   return std::string("setbench_") + (t ? t->name() : "") + "_" + name;

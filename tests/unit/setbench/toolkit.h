@@ -102,6 +102,8 @@ class ToolRun {
   // True once setbench.exe has ended.
   bool WaitEnd(DWORD timeoutMs = kSettle);
   void Shot(const char* name, HWND window = nullptr);
+  // Waits for the dialog with the caption and, once it has painted, saves its picture.
+  void ShotDialog(const char* name, const char* caption);
 
  private:
   static std::string base_;
