@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "toolkit.h"
+#include "uikit.h"
 
 using namespace toolkit;
 
@@ -12,9 +13,9 @@ const COLORREF kCaptionGrey = RGB(186, 186, 186);
 const COLORREF kFrameGrey = RGB(224, 224, 224);
 const COLORREF kTextGrey = RGB(117, 117, 117);
 // The shipped pictures (dist/image) the tool's caption bitmaps are made of.
-const COLORREF kMark = RGB(255, 0, 0);
-const COLORREF kClose = RGB(0, 160, 0);
-const COLORREF kCloseHover = RGB(0, 0, 255);
+const COLORREF kMark = uikit::kLogo;
+const COLORREF kClose = uikit::kClose;
+const COLORREF kCloseHover = uikit::kCloseHover;
 
 class MainDialog : public ::testing::Test {
  protected:
