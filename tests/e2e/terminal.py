@@ -1,0 +1,469 @@
+"""A whole terminal for the end-to-end runs: a scratch program folder in a Wine prefix of its own, with its
+own X display, wineserver and ports, so that terminals run side by side. The installation secrets are set
+by kivosecret.exe, key.ini and oper.ini hold test keys and operators, the service Hostkeep runs the real
+agent against the management peer, and the acquirer host (a seeded fault-injecting one when asked) answers
+the engine, whose reversal time-out is 5 s. Trades go through routegate.dll as the front end calls it
+(rgdriver.exe), with the engine's and the PIN pad's dialogs answered on the terminal's display."""
+
+import json
+import os
+import random
+import shutil
+import subprocess
+import sys
+import time
+
+import acquirer_host as ah
+import engine_fixture as ef
+from uidriver import UiDriver, UiDriverError, wait_until
+
+WINE = os.environ.get("WINE", "wine")
+PROGRAM = os.environ.get("KIVO_PROGRAM_DIR", "")
+TESTS = os.environ.get("KIVO_TESTS_DIR", "")
+PEERS = os.environ.get("KIVO_PEERS_DIR", "")
+DATA = os.environ.get("KIVO_TEST_DATA", "/tmp/kivo-testdata")
+SUPPORT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support")
+DIST = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "dist")
+SERVICE = "Hostkeep"
+
+# The installation secrets and the operators of every test terminal; the secrets scan looks for them.
+SECRETS = {"OperKey": "3A5C7E9102B4D6F8", "KeyStoreKey": ef.STORE_KEY, "InitialOperPassword": "802461"}
+OPERATOR, OPERATOR_PASSWORD = "001", "375920"
+SUPERVISOR, SUPERVISOR_PASSWORD = "9001", "640318"
+CARDS = ("6222021234567890123", "6217001234501234567", "6259651200987654")
+PIN = "730518"  # six digits found nowhere else, for the secrets scan
+
+# Trade codes at the dispatcher's door.
+CONSUME, VOID, REFUND, BALANCE, SIGN_IN, SETTLE = "00", "01", "02", "03", "05", "06"
+
+# The request's fields (offset, width) as the front end writes them.
+REQ = {"CashRegNo": (2, 6), "CasherNo": (8, 6), "CashTraceNo": (34, 6), "tratype": (42, 2), "TransAmount": (44, 12),
+       "BusinessDay": (68, 8), "Account_sum": (390, 999), "Account_list": (1389, 4000)}
+REQ_SIZE = 5389
+RSP = {"ResponseCode": (0, 2), "ResponseMsg": (2, 40), "TransAmount": (42, 12), "TerminalID": (81, 8),
+       "CardNo": (89, 34), "CardTraceNo": (137, 6), "ReferenceNo": (357, 12), "BathNo": (369, 6)}
+RSP_SIZE = 5655
+
+
+def des_block(key_hex, data_hex):
+    return ah.des_encrypt(bytes.fromhex(key_hex), bytes.fromhex(data_hex)).hex().upper()
+
+
+def password_block(number, password):
+    """The oper.ini block of a number and a password under the test operator-password key."""
+    return des_block(SECRETS["OperKey"], (number.strip() + password.strip() + "F" * 16)[:16])
+
+
+def ini_text(sections):
+    """Settings text (GBK, CR LF) of [(section, [(key, value), ...]), ...]."""
+    out = []
+    for name, pairs in sections:
+        out.append("[%s]" % name)
+        out.extend("%s=%s" % kv for kv in pairs)
+    return ("\r\n".join(out) + "\r\n").encode("gbk")
+
+
+def read_ini(raw):
+    """{section: {key: value}} of settings bytes, values trimmed as the readers trim them."""
+    out, current = {}, None
+    for line in raw.decode("gbk", "replace").split("\r\n"):
+        line = line.strip(" \t")
+        if line.startswith("["):
+            current = out.setdefault(line.strip("[]"), {})
+        elif current is not None and "=" in line:
+            k, v = line.split("=", 1)
+            current.setdefault(k.strip(" \t"), v.strip(" \t"))
+    return out
+
+
+def field_text(raw, off, width):
+    return raw[off:off + width].split(b"\0", 1)[0].decode("gbk", "replace")
+
+
+def start_display(candidates):
+    """An Xvfb of our own on the first free display of candidates: (name, process)."""
+    for n in candidates:
+        if os.path.exists("/tmp/.X%d-lock" % n) or os.path.exists("/tmp/.X11-unix/X%d" % n):
+            continue
+        proc = subprocess.Popen(["Xvfb", ":%d" % n, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if wait_until(lambda: os.path.exists("/tmp/.X11-unix/X%d" % n) or proc.poll() is not None, 10) \
+                and proc.poll() is None:
+            return ":%d" % n, proc
+        proc.kill()
+        proc.wait()
+    raise RuntimeError("no free X display among %s" % (list(candidates),))
+
+
+class FaultHost(ah.AcquirerHost):
+    """The acquirer host that spoils a seeded share of the messages, each kind equally often: no answer, a cut
+    reply, a bad MAC, garbage, a close after the request, a reply later than the engine waits. Every complete
+    request counts as received and booked: a fault spoils only what goes back."""
+
+    KINDS = ("no_answer", "cut", "bad_mac", "garbage", "close", "late")
+
+    def __init__(self, seed, share=0.2, **kw):
+        kw.setdefault("hold_limit", 90)
+        super().__init__(**kw)
+        self.seed, self.share = seed, share
+        self._rng = random.Random(seed)
+        self._turn = []
+        self.faults = {k: 0 for k in self.KINDS}
+        self.faulting = True
+
+    def _next_kind(self):
+        # Each kind once per round, the order of each round seeded: the kinds stay even on short runs.
+        if not self._turn:
+            self._turn = list(self.KINDS)
+            self._rng.shuffle(self._turn)
+        return self._turn.pop()
+
+    def _take_action(self, req):
+        action = super()._take_action(req)
+        with self._lock:
+            if not self.faulting or self._rng.random() >= self.share:
+                return action
+            kind = self._next_kind()
+            self.faults[kind] += 1
+        if kind == "late":
+            financial = req.get("mti") in ("0200", "0220")
+            return dict(action, delay=71.0 if financial else 46.0)
+        return ah.normalise_action(kind)
+
+
+class Trade:
+    """What one call of Routegate left: result, response fields, dialogs answered, the host's requests."""
+
+    def __init__(self, code, result, response, dialogs, requests, started, ended):
+        self.code, self.result, self.dialogs, self.requests = code, result, dialogs, requests
+        self.response = response
+        self.started, self.ended = started, ended
+
+    @property
+    def approved(self):
+        return self.result == 0 and self.response.get("ResponseCode") == "00"
+
+    def __repr__(self):
+        return "Trade(%s result=%s code=%s dialogs=%s host=%s)" % (
+            self.code, self.result, self.response.get("ResponseCode"), self.dialogs,
+            [r["kind"] for r in self.requests])
+
+
+class Terminal:
+    """One terminal. start() builds and starts it; close() ends everything it started and keeps the folder."""
+
+    def __init__(self, name, display=None, host=None, selfcheck_minutes="99999999", settings=None):
+        self.name = name
+        self.root = os.path.join(DATA, "term-" + name)
+        self.prefix = os.path.join(self.root, "prefix")
+        self.win = "C:\\kivo\\"
+        self.dir = os.path.join(self.prefix, "drive_c", "kivo")
+        self.display, self.xvfb = display, None
+        self.host = host or ah.AcquirerHost(keys=self.keys(), hold_limit=90)
+        self.selfcheck_minutes = selfcheck_minutes
+        self.extra_settings = settings or {}
+        self.peer = self.ui = None
+        self.trades = []
+        self.box_texts = []
+        self.calls = 0
+        self.env = None
+
+    @staticmethod
+    def keys():
+        return {"master_key": ef.MASTER, "pin_key": ef.PIN_KEY, "mac_key": ef.MAC_KEY, "track_key": ef.TRACK_KEY}
+
+    # ---- building ----
+    def start(self):
+        shutil.rmtree(self.root, ignore_errors=True)
+        os.makedirs(self.root)
+        if self.display is None:
+            self.display, self.xvfb = start_display(range(300, 400))
+        self.env = dict(os.environ, WINEPREFIX=self.prefix, DISPLAY=self.display, WINEDEBUG="-all",
+                        LC_ALL="zh_CN.UTF-8", WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d",
+                        KIVO_TEST_DATA=os.path.join(self.root, "data"),
+                        KIVO_TASKLIST_EXE=os.path.join(TESTS, "tasklist", "tasklist.exe"))
+        setup = subprocess.run(["bash", os.path.join(SUPPORT, "wineprefix.sh"), "setup"], env=self.env,
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=240)
+        assert setup.returncode == 0, setup.stdout.decode("utf-8", "replace")
+        self.folder()
+        self.secrets()
+        self.host.start()
+        self.start_peer()
+        self.write_settings()
+        self.start_service()
+        self.ui = UiDriver(os.path.join(TESTS, "uidriver.exe"), wine=WINE, env=self.env)
+        return self
+
+    def folder(self):
+        shutil.copytree(PROGRAM, self.dir)
+        for sub in ("log", "settle", "calls"):
+            os.makedirs(self.path(sub), exist_ok=True)
+        shutil.copy(os.path.join(TESTS, "rgdriver.exe"), self.path("rgdriver.exe"))
+        store = bytes.fromhex(SECRETS["KeyStoreKey"])
+        self.write("key.ini", ini_text([
+            ("MASTER_KEY", [(ef.TERM, ah.ecb_encrypt(store, bytes.fromhex(ef.MASTER)).hex().upper())]),
+            ("TRK_PROTECT_KEY", [(ef.TERM, ah.ecb_encrypt(store, bytes.fromhex(ef.TRACK_KEY)).hex().upper())])]))
+        self.write("oper.ini", ini_text([
+            ("APP", [("giRunMode", "1")]),
+            ("OPER", [(OPERATOR, password_block(OPERATOR, OPERATOR_PASSWORD))]),
+            ("MANAGEOPER", [(SUPERVISOR, password_block(SUPERVISOR, SUPERVISOR_PASSWORD))])]))
+
+    def secrets(self):
+        for name, value in SECRETS.items():
+            r = self.wine(self.program("kivosecret.exe"), "set", name, "-", stdin=value.encode("ascii"))
+            assert r.returncode == 0, "kivosecret set %s: exit %d" % (name, r.returncode)
+
+    def start_peer(self):
+        self.peer_log = os.path.join(self.root, "peer.jsonl")
+        script = os.path.join(self.root, "peer.json")
+        with open(script, "w", encoding="utf-8") as f:
+            json.dump({"default": {"json": {"frequency": "1", "isCheck": False, "isUpgrade": False, "url": "",
+                                            "versionInfo": ""}}}, f)
+        os.makedirs(os.path.join(self.root, "files"), exist_ok=True)
+        self.peer = subprocess.Popen([sys.executable, os.path.join(PEERS, "management_server.py"), "--log",
+                                      self.peer_log, "--script", script, "--files",
+                                      os.path.join(self.root, "files")], stdout=subprocess.PIPE, text=True)
+        self.peer_port = int(self.peer.stdout.readline())
+
+    def write_settings(self):
+        """dist's setbench.ini with the terminal's host, keys and dialogs, and welocfg.ini with the peer."""
+        values = dict(ef.DEFAULT_SETTINGS, HOST_PORT=str(self.host.port), TIME_OUT="5", NEED_CARD_DLG="1",
+                      NEEDUNDODLG="1", NEED_PASSWD_DLG="1", LOG_FILE_NAME="kivo", DUMP_FILE_NAME="kivodump", KIVO_STATE="0",
+                      KIVO_ISOPEN="1", BALANCEVIEW="0", KIVO_MODEL="0", PROGRAM_VER="0", VER="1.9")
+        values.update(self.extra_settings)
+        shipped = read_ini_lines(os.path.join(DIST, "setbench.ini"))
+        welo = {"giSwipePass": PIN, "giSwipeTrack2": CARDS[0] + "=4912101"}
+        self.write("setbench.ini", merge_ini(shipped, {"TERMINF": values, "WELO": welo}))
+        welocfg = {"URL": "http://127.0.0.1:%d/terminal/status" % self.peer_port, "FREQUENCY": "1",
+                   "DEFAULT_SELFCHECK_TIME": self.selfcheck_minutes, "WILL_VERSION_NO": "1.9", "IMMEDIATE_FLG": "0",
+                   "LOG_LEVEL": "DEBUG", "LOG_FILE_NAME": "welo", "DUMP_FILE_NAME": "welodump"}
+        self.write("welocfg.ini", merge_ini(read_ini_lines(os.path.join(DIST, "welocfg.ini")), {"TERMINF": welocfg}))
+
+    def start_service(self):
+        self.wine(self.program("hostkeep.exe"), "/Service")
+        self.wine("sc", "start", SERVICE)
+        state = self.probe("wait", SERVICE, "RUNNING", "30").get("state")
+        assert state == "RUNNING", "Hostkeep is %s" % state
+
+    # ---- running programs in the terminal ----
+    def wine(self, *args, stdin=None, timeout=120):
+        return subprocess.run([WINE] + list(args), input=stdin, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                              env=self.env, timeout=timeout, cwd=self.dir)
+
+    def probe(self, *args):
+        out = self.wine(os.path.join(TESTS, "svcprobe.exe"), *args).stdout.decode("latin-1")
+        return dict(line.split("=", 1) for line in out.replace("\r", "").split("\n") if "=" in line)
+
+    def program(self, name):
+        return self.win + name
+
+    def path(self, rel):
+        return os.path.join(self.dir, *rel.split("\\"))
+
+    def write(self, rel, data):
+        with open(self.path(rel), "wb") as f:
+            f.write(data)
+
+    def read(self, rel):
+        try:
+            with open(self.path(rel), "rb") as f:
+                return f.read()
+        except FileNotFoundError:
+            return None
+
+    def exists(self, rel):
+        return os.path.exists(self.path(rel))
+
+    def settings(self, rel="setbench.ini"):
+        return read_ini(self.read(rel) or b"")
+
+    # ---- trades ----
+    def request(self, code, amount=0, trace=None, sums=None):
+        raw = bytearray(REQ_SIZE)
+        self.calls += 1
+        values = {"tratype": code, "CashRegNo": "000012", "CasherNo": OPERATOR, "TransAmount": "%012d" % amount,
+                  "BusinessDay": time.strftime("%Y%m%d"), "CashTraceNo": trace or "%06d" % self.calls}
+        if code == CONSUME:
+            yuan = "%d.%02d" % divmod(amount, 100)
+            values["Account_sum"] = json.dumps([{"SortCode": "D01", "SortAmt": yuan}], separators=(",", ":"))
+            values["Account_list"] = json.dumps([{"GoodsName": "A", "Amount": yuan}], separators=(",", ":"))
+        if sums is not None:
+            values.update(sums)
+        for name, value in values.items():
+            off, width = REQ[name]
+            data = value.encode("gbk")
+            raw[off:off + len(data)] = data[:width]
+        return bytes(raw)
+
+    def begin(self, code, card=CARDS[0], amount=0, voucher=None):
+        """Starts one trade; step() answers its dialogs, finish() waits for its end."""
+        n = self.calls + 1
+        stem = self.path("calls\\t%05d" % n)
+        with open(stem + ".req", "wb") as f:
+            f.write(self.request(code, amount))
+        call = {"code": code, "card": card, "amount": amount, "voucher": voucher, "stem": stem, "dialogs": [],
+                "seen": len(self.host.requests()), "started": time.time(), "handled": set()}
+        call["proc"] = subprocess.Popen(
+            [WINE, self.program("rgdriver.exe"), "--out=" + self.win + "calls\\t%05d.res" % n,
+             self.program("routegate.dll"), "Routegate",
+             self.win + "calls\\t%05d.req" % n, self.win + "calls\\t%05d.rsp" % n],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=self.env, cwd=self.dir)
+        return call
+
+    def step(self, call, timeout=0.3):
+        """Answers the next dialog of the trade if one is up; the caption answered, or None."""
+        try:
+            hwnd = self.ui.wait_window(cls="#32770", timeout=timeout)
+            if not hwnd or hwnd in call["handled"]:
+                return None
+            caption = self.ui.text(hwnd)
+            self.answer(call, hwnd, caption)
+        except UiDriverError:
+            return None  # the dialog went while it was being answered
+        call["handled"].add(hwnd)
+        call["dialogs"].append(caption)
+        return caption
+
+    def answer(self, call, hwnd, caption):
+        if caption == "请输入卡号/扫描条码":
+            self.enter(hwnd, 1015, call["card"] + "=4912101")
+        elif caption == "请输入密码":
+            self.ui.type(hwnd, 1000, PIN)
+            wait_until(lambda: self.ui.state(hwnd, 1000)["sel"] == (len(PIN), len(PIN)), 10)
+            self.ui.key(hwnd, 1000, "Enter")
+        elif caption == "输入金额":
+            self.enter(hwnd, 1014, "%d.%02d" % divmod(call["amount"], 100))
+        elif caption == "凭证号":
+            self.enter(hwnd, 1011, call["voucher"] or "")
+        else:
+            # The failed sale's retry prompt and any box: its text kept for the secrets scan, then turned
+            # down, as a cashier going on would.
+            try:
+                self.box_texts.append((caption, self.ui.text(hwnd, 0xFFFF)))
+            except UiDriverError:
+                self.box_texts.append((caption, ""))
+            self.ui.key(hwnd, 0, "Esc")
+
+    def enter(self, hwnd, control, text):
+        # The card entry shows the track masked: its length tells that every key arrived.
+        self.ui.type(hwnd, control, text)
+        wait_until(lambda: len(self.ui.text(hwnd, control)) == len(text), 10)
+        self.ui.key(hwnd, control, "Enter")
+
+    def finish(self, call, timeout=300):
+        deadline = time.monotonic() + timeout
+        while call["proc"].poll() is None and time.monotonic() < deadline:
+            self.step(call)
+        if call["proc"].poll() is None:
+            call["proc"].kill()
+            call["proc"].wait()
+            raise AssertionError("%s: the trade %s did not end within %d s" % (self.name, call["code"], timeout))
+        rsp = self.read("calls\\%s.rsp" % os.path.basename(call["stem"])) or b""
+        response = {name: field_text(rsp, off, w) for name, (off, w) in RSP.items()} if len(rsp) == RSP_SIZE else {}
+        trade = Trade(call["code"], self.driver_result(call), response, call["dialogs"], self.host.requests()[call["seen"]:],
+                      call["started"], time.time())
+        self.trades.append(trade)
+        return trade
+
+    def driver_result(self, call):
+        line = self.read("calls\\%s.res" % os.path.basename(call["stem"]))
+        if not line:
+            return None
+        for part in line.decode("ascii", "replace").split():
+            if part.startswith("result="):
+                return int(part[7:])
+        return None
+
+    def trade(self, code, **kw):
+        call = self.begin(code, **kw)
+        return self.finish(call)
+
+    # ---- what the terminal keeps ----
+    def journal(self, raw=None):
+        raw = self.read("tradelog") if raw is None else raw
+        if not raw:
+            return []
+        return [ef.record_fields(raw[i:i + ef.DYN_SIZE], ef.DYN) for i in range(0, len(raw) - ef.DYN_SIZE + 1,
+                                                                                ef.DYN_SIZE)]
+
+    def pending(self):
+        """The trade held in tmplog, as (trace, amount, internal type), or None."""
+        raw = self.read("tmplog")
+        if raw is None:
+            return None
+        rec = ef.record_fields(raw[ef.TERMP_SIZE:], ef.IN)
+        return rec
+
+    def files(self, rel=""):
+        """(relative path, bytes) of every file below the folder rel of the program folder."""
+        out = []
+        for root, _, files in os.walk(self.path(rel) if rel else self.dir):
+            for f in sorted(files):
+                full = os.path.join(root, f)
+                with open(full, "rb") as fh:
+                    out.append((os.path.relpath(full, self.dir), fh.read()))
+        return out
+
+    # ---- ending ----
+    def close(self):
+        if self.ui is not None:
+            self.ui.close()
+            self.ui = None
+        if self.env is not None:
+            info = self.probe(SERVICE)
+            if info.get("state") not in (None, "MISSING", "STOPPED"):
+                self.wine("sc", "stop", SERVICE)
+                self.probe("wait", SERVICE, "STOPPED", "15")
+            for name in SECRETS:
+                self.wine(self.program("kivosecret.exe"), "delete", name)
+            subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if self.peer is not None:
+            self.peer.terminate()
+            self.peer.wait(30)
+            self.peer.stdout.close()
+            self.peer = None
+        self.host.stop()
+        if self.xvfb is not None:
+            self.xvfb.terminate()
+            self.xvfb.wait(10)
+            self.xvfb = None
+
+    def remove_prefix(self):
+        """The prefix is big; its program folder is kept for the reports."""
+        keep = os.path.join(self.root, "kivo")
+        if os.path.isdir(self.dir) and not os.path.exists(keep):
+            shutil.move(self.dir, keep)
+            self.dir = keep
+        shutil.rmtree(self.prefix, ignore_errors=True)
+
+
+def read_ini_lines(path):
+    with open(path, "rb") as f:
+        return [line for line in f.read().decode("gbk").split("\r\n") if line]
+
+
+def merge_ini(lines, changes):
+    """The lines with the values of changes ({section: {key: value}}) put in; keys a section lacks are added at
+    its end."""
+    out, section, left = [], None, {s: dict(v) for s, v in changes.items()}
+
+    def flush():
+        for k, v in left.pop(section, {}).items():
+            out.append("%s=%s" % (k, v))
+
+    for line in lines:
+        if line.startswith("["):
+            flush()
+            section = line.strip("[]")
+            out.append(line)
+            continue
+        k = line.split("=", 1)[0]
+        if section in left and k in left[section]:
+            out.append("%s=%s" % (k, left[section].pop(k)))
+        else:
+            out.append(line)
+    flush()
+    for s, pairs in left.items():
+        out.append("[%s]" % s)
+        out.extend("%s=%s" % kv for kv in pairs.items())
+    return ("\r\n".join(out) + "\r\n").encode("gbk")
