@@ -4,6 +4,7 @@
 //
 // dealcore_driver.exe call <InData file> <output prefix> [--nodesktop]
 //     -> <prefix>.in (5,440 bytes), <prefix>.dyn (9,092 bytes), <prefix>.txt (key=value lines)
+// dealcore_driver.exe norecord <output prefix>   -> <prefix>.txt: each call with one record null
 // dealcore_driver.exe storekey <32 hex digits> | delkey     (the installation's key-store key)
 // --nodesktop first moves the process to a window station of its own, as a service runs.
 #include <windows.h>
@@ -69,13 +70,35 @@ int Call(const char* inPath, const std::string& prefix, bool nodesktop) {
   return 0;
 }
 
+// Both calls with one record missing: their results and whether the other record stayed as it was.
+int CallWithoutRecord(const std::string& prefix) {
+  static InData in, inBefore;
+  static DynData dyn, dynBefore;
+  memset(&in, 0x33, sizeof in);
+  memset(&dyn, 0x5A, sizeof dyn);
+  inBefore = in;
+  dynBefore = dyn;
+  HMODULE lib = LoadLibraryA((Folder() + "dealcore.dll").c_str());
+  if (!lib) return 3;
+  PreDealcoreFn fn = (PreDealcoreFn)(void*)GetProcAddress(lib, "PreDealcore");
+  if (!fn) return 4;
+  int noIn = fn("", nullptr, &dyn);
+  int noDyn = fn("", &in, nullptr);
+  FreeLibrary(lib);
+  char line[200];
+  snprintf(line, sizeof line, "no_in=%d\nno_dyn=%d\ndyn_kept=%d\nin_kept=%d\n", noIn, noDyn,
+           memcmp(&dyn, &dynBefore, sizeof dyn) == 0, memcmp(&in, &inBefore, sizeof in) == 0);
+  return WriteAll(prefix + ".txt", line, strlen(line)) ? 0 : 5;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc >= 4 && strcmp(argv[1], "call") == 0)
     return Call(argv[2], argv[3], argc > 4 && strcmp(argv[4], "--nodesktop") == 0);
+  if (argc == 3 && strcmp(argv[1], "norecord") == 0) return CallWithoutRecord(argv[2]);
   if (argc == 3 && strcmp(argv[1], "storekey") == 0) return WriteInstallSecret(kSecretKeyStoreKey, argv[2]) == 0 ? 0 : 1;
   if (argc == 2 && strcmp(argv[1], "delkey") == 0) return DeleteInstallSecret(kSecretKeyStoreKey) == 0 ? 0 : 1;
-  fprintf(stderr, "usage: dealcore_driver call <in> <prefix> [--nodesktop] | storekey <hex> | delkey\n");
+  fprintf(stderr, "usage: dealcore_driver call <in> <prefix> [--nodesktop] | norecord <prefix> | storekey <hex> | delkey\n");
   return 1;
 }

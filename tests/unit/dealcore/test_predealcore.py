@@ -458,6 +458,14 @@ class LocalCodes(EngineTest):
                 self.assertEqual(r.inp["tratype"], code)
         self.assertNoTraffic()
 
+    def test_a_missing_record_gives_minus_one_and_writes_nothing(self):
+        prefix = os.path.join(self.engine.dir, "calls", "norecord")
+        self.engine.run_driver("norecord", ef.win(prefix))
+        with open(prefix + ".txt", encoding="ascii") as f:
+            report = dict(line.split("=", 1) for line in f.read().split())
+        self.assertEqual(report, {"no_in": "-1", "no_dyn": "-1", "dyn_kept": "1", "in_kept": "1"})
+        self.assertNoTraffic()
+
     def test_self_check_from_the_stored_card_and_pin_opens_no_window(self):
         self.engine.reset(self.host.port, welo={"giSwipePass": "802611", "giSwipeTrack2": TRACK2},
                           NEED_CARD_DLG="1")
