@@ -87,7 +87,7 @@ int Reversal(const char* reason) {
   }
   gsTerm.curReversalTime = attempts;
 
-  if (TradeLogHasTrade(gsTerm.stan, gsInData.tratype)) {
+  if (TradeLogHasTrade(gsTerm.stan, gsInData.amount, gsInData.tratype)) {
     LOG_WARN(kTag, "trade %.6s of type %d stands approved in the journal: its reversal is dropped", gsTerm.stan,
              (int)gsInData.tratype);
     gsTerm.curReversalTime = 0;

@@ -164,10 +164,14 @@ int FindTradeLogAmount(const char* trace, const char* amount) {
   return TRADELOG_FOUND;
 }
 
-int TradeLogHasTrade(const char* trace, int tradeType) {
+int TradeLogHasTrade(const char* trace, const char* amount, int tradeType) {
+  char key[12];
+  memset(key, 0, sizeof key);
+  if (amount != nullptr) memcpy(key, amount, strnlen(amount, 12));
   Match m;
   memset(&m, 0, sizeof m);
   TraceKey(trace, m.trace);
+  m.amount = key;
   char type[3];
   snprintf(type, sizeof type, "%02d", tradeType % 100);
   memcpy(m.type, type, 2);

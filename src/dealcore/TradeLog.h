@@ -22,9 +22,9 @@ int FindTradeLogAmount(const char* trace, const char* amount);
 // -4) or writer's code (1 to 6) when it failed.
 int MarkTradeVoided(int recNo);
 
-// 1 when a record of tradeType ("%02d" in resF000) with resF011 equal to trace (6) is in the
-// journal, else 0. Leaves dynData and giRecNo alone.
-int TradeLogHasTrade(const char* trace, int tradeType);
+// 1 when a record of tradeType ("%02d" in resF000) with resF011 equal to trace (6) and resF004
+// equal to amount (12) is in the journal, else 0. Leaves dynData and giRecNo alone.
+int TradeLogHasTrade(const char* trace, const char* amount, int tradeType);
 
 // Reads the journal's whole records in order, each one handed to visit with its number, until
 // visit returns false or the journal ends (a trailing partial record is logged and skipped).

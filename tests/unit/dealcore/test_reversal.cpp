@@ -226,12 +226,16 @@ TEST_F(ReversalTest, ATradeThatStandsApprovedInTheJournalIsNotReversed) {
   EXPECT_TRUE(host_->Requests().empty());
   EXPECT_FALSE(testkit::Exists(gsTmpLog));
   EXPECT_EQ(dynData.resF004[0], 'k');
-  // The same trace under another type is a different trade.
-  engtest::WriteJournal({engtest::Record(10, "000123", 12345)});
-  NextTrade();
-  Pending(28);
-  EXPECT_EQ(Reversal("06"), REVERSAL_DONE);
-  EXPECT_EQ(host_->Requests().size(), 1u);
+  // The same trace under another type, or of another amount, is a different trade.
+  const DynData others[] = {engtest::Record(10, "000123", 12345), engtest::Record(28, "000123", 12346)};
+  for (const DynData& other : others) {
+    engtest::WriteJournal({other});
+    NextTrade();
+    Pending(28);
+    size_t before = host_->Requests().size();
+    EXPECT_EQ(Reversal("06"), REVERSAL_DONE);
+    EXPECT_EQ(host_->Requests().size(), before + 1);
+  }
 }
 
 TEST_F(ReversalTest, TmpLogPartsAndResults) {
