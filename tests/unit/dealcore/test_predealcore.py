@@ -5,6 +5,7 @@ dialogs are driven on the test display. Each test starts from an empty journal a
 import os
 import re
 import shutil
+import socket
 import time
 import unittest
 
@@ -477,6 +478,16 @@ class LocalCodes(EngineTest):
         self.assertEqual(req["track2"], TRACK2)
         self.assertEqual(req["pin"], "802611")
 
+    def test_pin_of_the_self_check(self):
+        for pin, result, code in (("12345", -4, "W1"), ("", 0, "00")):
+            with self.subTest(pin=pin):
+                self.engine.reset(self.host.port, welo={"giSwipePass": pin, "giSwipeTrack2": TRACK2})
+                r = self.engine.start(30, nodesktop=True).finish()
+                self.assertEqual((r.result, r.code), (result, code))
+        [req] = self.new_requests()
+        self.assertEqual(req["kind"], "balance")
+        self.assertNotIn("52", req["fields"], "an empty PIN sends no PIN block")
+
     def test_self_check_with_an_eleven_digit_card_opens_no_choice(self):
         # in the service the host's list of two cards cannot be offered: the choice counts as cancelled
         self.engine.reset(self.host.port, welo={"giSwipePass": "802611", "giSwipeTrack2": "13800138000=4912"})
@@ -567,6 +578,22 @@ class UnusableReplies(EngineTest):
                 self.assertEqual((r.result, r.code, r.message), (-3, "Y6", "组包失败"))
                 self.assertFalse(self.engine.exists("tmplog"), "nothing was sent, nothing is pending")
                 self.assertEqual(self.engine.setting("STANS"), "000100")
+        self.assertNoTraffic()
+
+    def test_a_host_that_refuses_the_connection(self):
+        with socket.socket() as s:
+            s.bind(("127.0.0.1", 0))
+            closed = s.getsockname()[1]
+        self.engine.reset(closed)
+        r = self.sale_call()
+        self.assertEqual((r.result, r.code, r.message), (-10, "Y8", "通讯失败,请检查网络"))
+        self.assertTrue(self.engine.exists("tmplog"), "the sale stays pending")
+        self.assertEqual(self.engine.setting("STANS"), "000101")
+        # the next trade cannot send the pending reversal: it stops, and the refusal is no attempt
+        r = self.engine.call(3)
+        self.assertEqual((r.result, r.code), (-12, "Y8"))
+        self.assertTrue(self.engine.exists("tmplog"))
+        self.assertEqual(self.engine.setting("CUR_RVS"), "0")
         self.assertNoTraffic()
 
     def test_a_receipt_that_cannot_be_written_reverses_an_approved_sale(self):
@@ -749,6 +776,15 @@ class CardStep(EngineTest):
                     self.assertEqual(reqs[1]["fields"]["2"], used)
                 else:
                     self.assertEqual(len(reqs), 1)
+
+    def test_pin_dialog_cancelled(self):
+        self.engine.settings(self.host.port, NEED_CARD_DLG="1", NEED_PASSWD_DLG="1")
+        call = self.engine.start(3)
+        self.swipe(TRACK2)
+        self.ui.key(self.dialog("请输入密码"), 1000, "Esc")
+        r = call.finish()
+        self.assertEqual((r.result, r.code, r.message), (-4, "Y5", "密码键盘操作失败"))
+        self.assertNoTraffic()
 
     def test_card_choice_cancelled(self):
         self.host.script({"action": "approve", "match": {"kind": "card_inquiry"}, "cards": ["1111111111111", "22"]})
