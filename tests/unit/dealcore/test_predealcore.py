@@ -613,19 +613,20 @@ class UnusableReplies(EngineTest):
         self.assertEqual(self.engine.journal(), [])
         self.assertEqual(r.raw_dyn[8552:8619], bytes(67), "a declined trade's copied fields stay zero")
 
-    def test_after_a_mac_failure_the_next_trade_signs_in_first(self):
+    def test_after_a_mac_failure_or_a_key_decline_the_next_trade_signs_in_first(self):
         self.engine.reset(self.host.port, NEEDAUTOLOGIN="1")
         self.today_flags("loginflg.dat")
-        for code in ("A0", "94"):
+        day = time.strftime("%Y%m%d").encode()
+        for code, forced in (("A0", True), ("94", True), ("58", True), ("77", True), ("99", True), ("51", False)):
             with self.subTest(code=code):
                 self.today_flags("loginflg.dat")
-                action = {"action": "bad_mac"} if code == "A0" else {"action": "decline", "code": "94"}
+                action = {"action": "bad_mac"} if code == "A0" else {"action": "decline", "code": code}
                 self.host.script(dict(action, match={"kind": "sale"}))
                 self.assertEqual(self.sale_call().code, code)
-                self.assertEqual(self.engine.read("loginflg.dat"), b"A0A0A0A0")
+                self.assertEqual(self.engine.read("loginflg.dat"), b"A0A0A0A0" if forced else day)
                 self.new_requests()
                 self.assertEqual(self.engine.call(3).code, "00")
-                self.assertEqual(self.kinds(self.new_requests()), ["sign_in", "balance"])
+                self.assertEqual(self.kinds(self.new_requests()), ["sign_in", "balance"] if forced else ["balance"])
 
     def test_after_a_settlement_request_the_next_call_reverses_settles_then_trades(self):
         self.engine.reset(self.host.port, NEEDAUTOSETTLE="1")
