@@ -41,12 +41,17 @@ class WireTest(unittest.TestCase):
         c = [record_line("0", 6, [mixed]), b"ab\r\n", record_line("0", 7), record_line("1", 8)]
         long_line = b"0" + kit.key(10).encode() + b"|" + b"x" * 5200 + b"\r\n"
         d = [record_line("0", 9, [big]), long_line, record_line("0", 11)]
+        e = [record_line("0", n) for n in (12, 13, 14, 15)]
+        late = {"action": "reply", "reply": "HTTP/1.1 200 OK\r\n\r\n" + "x" * 5200 + "respcode000000"}
+        early = {"action": "reply", "reply": "HTTP/1.1 200 OK\r\n\r\nrespcode000000" + "x" * 6000}
+        no_200 = {"action": "reply", "reply": "HTTP/1.1 500 Server Error\r\nContent-Length: 14\r\n\r\nrespcode000000"}
         cases = {
             "pass": Case(self, "pass", a, ["accept", "reject"]),
             "answers": Case(self, "answers", b, ["tagged", "split"]),
             "empty": Case(self, "empty", []),
             "short": Case(self, "short", c, ["accept"]),
             "oversize": Case(self, "oversize", d, ["accept"]),
+            "replies": Case(self, "replies", e, ["close", no_200, late, early]),
         }
         results = run_all({n: c.terminal for n, c in cases.items()})
         for name, res in results.items():
@@ -87,6 +92,11 @@ class WireTest(unittest.TestCase):
             self.assertIn("Data index 2: over 5119 characters", log)
             self.assertIn("Renamed ", log)
 
+        with self.subTest("no reply, no 200, the code past 5,119 bytes: kept; the code within them: accepted"):
+            self.assertEqual(len(cases["replies"].office.wait_records(4, 5)), 4)
+            self.assertEqual(cases["replies"].terminal.record(), e[0] + e[1] + e[2] + b"1" + e[3][1:])
+            self.assertIn("SSL_read error, Data:[len=0]", cases["replies"].terminal.log())
+
 
 class FailureTest(unittest.TestCase):
     """Every failure leaves the record file as it was and no temporary file behind."""
@@ -126,6 +136,7 @@ class FailureTest(unittest.TestCase):
             "stall": (Case(self, "stall", lines, ["stall"]), -3),
             "noterm": (Case(self, "noterm", lines, setbench=no_term), -2),
             "nourl": (no_url, -3),
+            "emptyurl": (Case(self, "emptyurl", lines, url=""), -3),
         }
         results = run_all({n: c.terminal for n, (c, _) in cases.items()})
         for name, (case, want) in cases.items():
@@ -138,6 +149,7 @@ class FailureTest(unittest.TestCase):
         with self.subTest("bounds"):
             self.assertLess(results["noterm"]["elapsed_ms"], 10000)   # -2 at once, the dialog gone with it
             self.assertLess(results["hostname"]["elapsed_ms"], 10000)
+            self.assertLess(results["emptyurl"]["elapsed_ms"], 10000)
             self.assertLess(results["stall"]["elapsed_ms"], 100000)   # 10 s pause, 60 s for the hello's answer
             self.assertGreater(results["stall"]["elapsed_ms"], 60000)
         with self.subTest("a stalled handshake got the hello and nothing else"):
@@ -152,8 +164,12 @@ class FailureTest(unittest.TestCase):
             self.assertIn("SSL_Set error", cases["wrongca"][0].terminal.log())
             self.assertIn("InitCTX error", cases["noca"][0].terminal.log())
             self.assertIn("socket Connect error", cases["hostname"][0].terminal.log())
+            self.assertIn("socket Connect error", cases["emptyurl"][0].terminal.log())
             self.assertIn("Read ConfigFile Segment failed[读取kivoconfig.ini配置文件配置参数TERM_ID失败]",
                           cases["noterm"][0].terminal.log())
+        with self.subTest("an empty UPTRADEURL is there: nothing is added"):
+            self.assertIn(b"UPTRADEURL=\r\n", cases["emptyurl"][0].terminal.read("welocfg.ini"))
+            self.assertNotIn(default_url.encode(), cases["emptyurl"][0].terminal.read("welocfg.ini"))
 
 
 class DialogTest(unittest.TestCase):
