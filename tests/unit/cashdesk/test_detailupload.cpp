@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "deskkit.h"
 #include "testkit.h"
@@ -211,6 +212,114 @@ TEST_F(DetailUpload, StoredDetailsShowAsStoredOrNotAtAll) {
     ASSERT_TRUE(uidriver::WaitGone(dlg, kOpen));
   }
   EXPECT_NE(desk_->Log().find("上传的交易明细解析失败"), std::string::npos);
+}
+
+// One stored item as the item-detail dialog writes it.
+std::string Item(const std::string& code, const std::string& name, const char* price, const char* number) {
+  return "{\"code\":\"" + code + "\",\"name\":\"" + name + "\",\"price\":\"" + price + "\",\"number\":\"" + number +
+         "\"}";
+}
+std::string Items(const std::string& item, int count) {
+  std::string json = "[";
+  for (int i = 0; i < count; ++i) json += (i ? "," : "") + item;
+  return json + "]";
+}
+
+TEST_F(DetailUpload, ItemDetailsThatCannotBeSaved) {
+  Start("du-refuse", "", "");
+  const std::string good = Item("D01", "a", "12.50", "1");
+  const struct {
+    const char* name;
+    const char* fen;   // the trade's amount
+    std::string json;  // its stored items
+    const char* drop;  // a [TERMINF] key taken out of setbench.ini while the dialog is open
+    const char* name0;  // typed as the name of row 0, or null
+    const char* message;
+    int selected;      // the row the refusal selects, -1 none
+  } cases[] = {
+      {"the total is not the amount", "000000001250", "[" + Item("D01", "a", "5.00", "1") + "]", nullptr, nullptr,
+       "明细总金额与消费金额不一致，请修改!", -1},
+      {"no terminal number", "000000001250", "[" + good + "]", "TERM_ID", nullptr, "获取终端号失败", -1},
+      {"no store name", "000000001250", "[" + good + "]", "MCHT_NAME", nullptr, "获取门店号失败", -1},
+      {"no rows", "000000000000", "[]", nullptr, nullptr, "交易记录为空!", -1},
+      {"no category", "000000001250", "[" + good + "," + Item("", "b", "0.00", "1") + "]", nullptr, nullptr,
+       "第 2 行品类不能为空!", 1},
+      {"a blank name", "000000001250", "[" + Item("D02", "  ", "12.50", "1") + "]", nullptr, nullptr, "第 1 行名称不能为空!",
+       -1},
+      {"no quantity", "000000001250", "[" + good + "," + Item("D03", "c", "1.00", "") + "]", nullptr, nullptr,
+       "第 2 行数量不能为空!", 1},
+      {"no unit price", "000000001250", "[" + good + "," + Item("D03", "c", "", "1") + "]", nullptr, nullptr,
+       "第 2 行单价不能为空!", 1},
+      {"a name with a comma", "000000001250", "[" + good + "]", nullptr, "a,b", "写明细文件失败", -1},
+      // A bar cannot be stored at all: a line with one more "|" is no record.
+      {"a name with a bar", "000000001250", "[" + good + "]", nullptr, "a|b", "写明细文件失败", -1},
+      {"items of 2,000 characters", "000000002500", Items(Item("D01", std::string(80, 'n'), "1.00", "1"), 25),
+       nullptr, nullptr, "写明细文件失败", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string record = RecordLine("0", kKey1, c.json);
+    Files(ListLine(kKey1, "123456", "00", c.fen), record);
+    HWND dlg = OpenList();
+    ASSERT_NE(dlg, nullptr);
+    HWND list = uidriver::Control(dlg, 1045);
+    ASSERT_TRUE(uidriver::WaitUntil([&] { return uidriver::ListCell(list, 0, 8) == "已填"; }, deskkit::kSettle));
+    HWND rec = OpenRecord(list, 0);
+    ASSERT_NE(rec, nullptr);
+    HWND grid = uidriver::Control(rec, 1047);
+    if (c.name0) {
+      ASSERT_TRUE(tradekit::EditCell(grid, 0, 1, c.name0));
+    }
+    if (c.drop) {
+      Settings s;
+      s.Set("gbIssignon", "1").Set("gsaOper", "001").Set("MCHT_NAME", "测试门店").Drop(c.drop);
+      desk_->Save(s);
+    }
+    ASSERT_TRUE(uidriver::PressButton(uidriver::Control(rec, IDOK)));
+    EXPECT_EQ(Box(), c.message);
+    if (c.selected >= 0) {
+      EXPECT_EQ(uidriver::ListSelection(grid), std::vector<int>{c.selected});
+    }
+    EXPECT_TRUE(uidriver::IsVisible(rec)) << "the dialog stays for correction";
+    EXPECT_EQ(testkit::ReadFile(RecordPath()), record) << "nothing written";
+    if (c.drop) {
+      Settings s;
+      s.Set("gbIssignon", "1").Set("gsaOper", "001").Set("MCHT_NAME", "测试门店");
+      desk_->Save(s);
+    }
+    ASSERT_TRUE(uidriver::PressButton(uidriver::Control(rec, IDCANCEL)));
+    ASSERT_TRUE(uidriver::WaitGone(rec, kOpen));
+    ASSERT_TRUE(uidriver::PressButton(uidriver::Control(dlg, IDCANCEL)));
+    ASSERT_TRUE(uidriver::WaitGone(dlg, kOpen));
+  }
+}
+
+TEST_F(DetailUpload, DeleteRemovesTheSelectedRowsAndTheirAmounts) {
+  const std::string json = "[" + Item("D01", "a", "1.00", "2") + "," + Item("D02", "b", "3.00", "1") + "," +
+                           Item("D03", "c", "4.25", "2") + "]";
+  Start("du-delete", ListLine(kKey1, "123456", "00", "000000001250"), RecordLine("0", kKey1, json));
+  HWND dlg = OpenList();
+  ASSERT_NE(dlg, nullptr);
+  HWND list = uidriver::Control(dlg, 1045);
+  ASSERT_TRUE(uidriver::WaitUntil([&] { return uidriver::ListCell(list, 0, 8) == "已填"; }, deskkit::kSettle));
+  HWND rec = OpenRecord(list, 0);
+  ASSERT_NE(rec, nullptr);
+  HWND grid = uidriver::Control(rec, 1047);
+  ASSERT_EQ(uidriver::ListRowCount(grid), 3);
+  EXPECT_EQ(uidriver::ListCell(grid, 2, 4), "8.50") << "quantity times price";
+  EXPECT_EQ(uidriver::Text(uidriver::Control(rec, 1056)), "13.50");
+  ASSERT_TRUE(tradekit::ClickCell(grid, 0, 4));
+  ASSERT_TRUE(tradekit::ClickWithControl(grid, 2, 4));
+  ASSERT_TRUE(uidriver::WaitUntil([&] { return uidriver::ListSelection(grid) == std::vector<int>{0, 2}; },
+                                  deskkit::kSettle));
+  ASSERT_TRUE(uidriver::PressButton(uidriver::Control(rec, 1057)));
+  ASSERT_TRUE(tradekit::WaitRows(grid, 1));
+  EXPECT_EQ(uidriver::ListCell(grid, 0, 1), "b");
+  EXPECT_TRUE(uidriver::WaitText(uidriver::Control(rec, 1056), "3.00", deskkit::kSettle));
+  ASSERT_TRUE(uidriver::PressButton(uidriver::Control(rec, IDCANCEL)));
+  ASSERT_TRUE(uidriver::WaitGone(rec, kOpen));
+  ASSERT_TRUE(uidriver::PressButton(uidriver::Control(dlg, IDCANCEL)));
+  ASSERT_TRUE(uidriver::WaitGone(dlg, kOpen));
 }
 
 TEST_F(DetailUpload, UploadsAndReconciles) {
