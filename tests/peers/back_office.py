@@ -6,6 +6,7 @@ its own code, apart from the system's.
 
     back_office.py certs DIR                  # CA, server certificates, a second CA (see make_certs)
     back_office.py --cert C --key K [--script S.json] [--log L.jsonl] [--port-file F]   # port on line 1
+        [--lifetime SECONDS] [--stop-file F]      # ends after the lifetime, or once F exists
 """
 
 import argparse
@@ -442,6 +443,7 @@ def main(argv=None):
     p.add_argument("--script", help="JSON file: a list of actions, or {\"default\": ..., \"actions\": [...]}")
     p.add_argument("--port-file", help="also write the port into this file")
     p.add_argument("--lifetime", type=float, default=0.0, help="end after this many seconds (0: run until told)")
+    p.add_argument("--stop-file", help="end once this file exists (for callers that cannot signal it)")
     args = p.parse_args(argv)
     try:
         default, actions = load_script(args.script) if args.script else (None, [])
@@ -465,6 +467,8 @@ def main(argv=None):
     end = time.monotonic() + args.lifetime if args.lifetime > 0 else None
     while not done.wait(0.2):
         if end is not None and time.monotonic() >= end:
+            break
+        if args.stop_file and os.path.exists(args.stop_file):
             break
     office.stop()
     return 0

@@ -217,6 +217,16 @@ class CommandLineTest(OfficeCase):
         with open(log, encoding="utf-8") as f:
             self.assertEqual([json.loads(x)["action"] for x in f], ["tagged", "reject"])
 
+    def test_a_stop_file_ends_it(self):
+        stop = os.path.join(self.tmp.name, "stop")
+        proc = subprocess.Popen([sys.executable, bo.__file__, "--cert", self.files["server"], "--key",
+                                 self.files["server_key"], "--stop-file", stop], stdout=subprocess.PIPE, text=True)
+        self.addCleanup(self.end, proc)
+        int(proc.stdout.readline())
+        self.assertIsNone(proc.poll())
+        open(stop, "w").close()
+        self.assertEqual(proc.wait(WAIT), 0)
+
     def test_certs_command_prints_the_files(self):
         out = subprocess.run([sys.executable, bo.__file__, "certs", os.path.join(self.tmp.name, "c2")],
                              capture_output=True, text=True, timeout=60, check=True).stdout

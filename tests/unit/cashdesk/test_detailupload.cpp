@@ -3,6 +3,9 @@
 // decides what the back office accepts), and the two detail files afterwards.
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+#include <stdlib.h>
+
 #include <string>
 #include <vector>
 
@@ -40,6 +43,46 @@ const std::string kList = ListLine(kKey1, "123456", "00", "000000001250") + List
                           std::string(kKey3) + "|123456|" + kWhen + "|00|000000000100\r\n" +
                           ListLine(kKey3, "1234567", "00", "000000000100");
 const std::string kKept = ListLine(kKey3, "123456", "00", "000000000100", "1") + ListLine(kKey3, "1234567", "00", "000000000100");
+
+#ifndef BACK_OFFICE_SCRIPT
+#error BACK_OFFICE_SCRIPT names back_office.py (a Unix path)
+#endif
+
+// The back office on loopback, run from this Wine program through the Unix shell with the
+// certificate set of this run; it ends once its stop file exists, at the latest after its lifetime.
+class OfficeRun {
+ public:
+  explicit OfficeRun(const char* actionsJson) {
+    const char* data = getenv("KIVO_TEST_DATA");
+    unix_ = std::string(data && *data ? data : "/tmp/kivo-testdata") + "/du-office/";
+    certs_ = std::string(data && *data ? data : "/tmp/kivo-testdata") + "/uptrade-certs/";
+    dir_ = testkit::WinDir(unix_);
+    CreateDirectoryA(dir_.c_str(), nullptr);
+    for (const char* name : {"port", "stop", "requests.jsonl", "out.txt"}) DeleteFileA((dir_ + name).c_str());
+    testkit::WriteFile(dir_ + "script.json", actionsJson);
+    std::string sh = std::string("exec /usr/bin/python3 '") + BACK_OFFICE_SCRIPT + "' --cert '" + certs_ +
+                     "server.pem' --key '" + certs_ + "server.key' --script '" + unix_ + "script.json' --log '" +
+                     unix_ + "requests.jsonl' --port-file '" + unix_ + "port' --stop-file '" + unix_ +
+                     "stop' --lifetime 150 </dev/null >>'" + unix_ + "out.txt' 2>&1";
+    std::string cmd = "Z:\\bin\\sh -c \"" + sh + "\"";
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return;
+    if (pi.hProcess) CloseHandle(pi.hProcess);
+    if (pi.hThread) CloseHandle(pi.hThread);
+    uidriver::WaitUntil([&] { return (port_ = atoi(testkit::ReadFile(dir_ + "port").c_str())) > 0; }, 20000);
+  }
+  ~OfficeRun() { testkit::WriteFile(dir_ + "stop", ""); }
+  int Port() const { return port_; }
+  std::string Ca() const { return testkit::WinDir(certs_) + "ca.pem"; }
+  // The decrypted requests, one JSON line each.
+  std::string Requests() const { return testkit::ReadFile(dir_ + "requests.jsonl"); }
+
+ private:
+  std::string unix_, certs_, dir_;
+  int port_ = 0;
+};
 
 class DetailUpload : public ::testing::Test {
  protected:
@@ -451,6 +494,49 @@ TEST_F(DetailUpload, AMissingLibraryOrExportEndsTheFrontEnd) {
     EXPECT_EQ(code, 0u);
     run_.reset();
   }
+}
+
+TEST_F(DetailUpload, TheRealLibraryUploadsToTheBackOffice) {
+  OfficeRun office("[\"accept\", \"reject\"]");
+  ASSERT_GT(office.Port(), 0) << "the back office did not start";
+  const std::string list = ListLine(kKey1, "123456", "00", "000000001250") + ListLine(kKey2, "      ", "02", "000000000700");
+  const std::string json1 = "[{\"code\":\"D01\",\"name\":\"阿莫西林&<x>\",\"price\":\"12.50\",\"number\":\"1\"}]";
+  const std::string record = RecordLine("0", kKey1, json1) + RecordLine("0", kKey2, kJson2);
+  Start("du-real", list, record, false);
+  desk_->Install("program:tradepost.dll", "tradepost.dll");
+  ASSERT_TRUE(CopyFileA(office.Ca().c_str(), Path("uptradeca.pem").c_str(), FALSE));
+  char url[96];
+  snprintf(url, sizeof url, "https://127.0.0.1:%d/services/HostkeepImpl", office.Port());
+  ASSERT_TRUE(WritePrivateProfileStringA("TERMINF", "UPTRADEURL", url, Path("welocfg.ini").c_str()));
+  Settings s;
+  s.Set("gbIssignon", "1").Set("gsaOper", "001").Set("MCHT_NAME", "测试门店").Set("MCHT_ID", "123456789012345");
+  desk_->Save(s);
+
+  HWND dlg = OpenList();
+  ASSERT_NE(dlg, nullptr);
+  ASSERT_TRUE(uidriver::PressButton(uidriver::Control(dlg, IDOK)));
+  // Every line costs a connection and the 10 s pause after it.
+  HWND progress = uidriver::WaitWindow("#32770", "正在上传", kOpen);
+  ASSERT_NE(progress, nullptr);
+  Sleep(500);
+  uidriver::SaveScreenshot(uidriver::ShotPath("cashdesk_uploading").c_str());
+  HWND box = tradekit::WaitBox(60000);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(tradekit::BoxText(box), "上传明细完成,但存在上传失败的记录!");
+  tradekit::CloseBox(box);
+  EXPECT_TRUE(uidriver::WaitGone(dlg, deskkit::kSettle));
+  EXPECT_FALSE(uidriver::IsVisible(progress));
+  EXPECT_EQ(testkit::ReadFile(ListPath()), ListLine(kKey2, "      ", "02", "000000000700"));
+  EXPECT_EQ(testkit::ReadFile(RecordPath()), RecordLine("0", kKey2, kJson2));
+  const std::string requests = office.Requests();
+  // arg0 decoded: the line from its second character, "&" and "<" as they were.
+  EXPECT_NE(requests.find("\"arg0\": \"123456789012345|10000001|000001|000011|[{\\\"code\\\":\\\"D01\\\""),
+            std::string::npos)
+      << requests;
+  EXPECT_NE(requests.find("&<x>\\\",\\\"price\\\":\\\"12.50\\\""), std::string::npos) << requests;
+  size_t complete = 0;
+  for (size_t at = 0; (at = requests.find("\"complete\": true", at)) != std::string::npos; ++at) ++complete;
+  EXPECT_EQ(complete, 2u) << requests;
 }
 
 }  // namespace
