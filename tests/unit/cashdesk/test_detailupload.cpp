@@ -412,27 +412,40 @@ TEST_F(DetailUpload, UploadsAndReconciles) {
 
 TEST_F(DetailUpload, NothingToListDeletesTheListAndSaysSo) {
   Start("du-empty", "", "");
+  const char* const nothing = "不存在需要上传明细的记录!";
   const struct {
     const char* name;
     std::string list;
-    bool gone;  // the list file is deleted
+    bool gone;          // the list file is deleted
+    bool recordIsFile;  // a file named "record" where the folder must be
+    const char* message;
   } cases[] = {
-      {"no list file", "", true},
-      {"only a flag-1 line and a bad one", ListLine(kKey3, "123456", "00", "000000000100", "1") + "x|y\r\n", true},
-      {"a line too wide to show stays", ListLine(kKey3, "1234567", "00", "000000000100"), false},
+      {"no list file", "", true, false, nothing},
+      {"only a flag-1 line and a bad one", ListLine(kKey3, "123456", "00", "000000000100", "1") + "x|y\r\n", true,
+       false, nothing},
+      {"a line too wide to show stays", ListLine(kKey3, "1234567", "00", "000000000100"), false, false, nothing},
+      {"no record folder can be made", kList, false, true, "record文件夹失败!"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Files(c.list, "");
+    if (c.recordIsFile) {
+      ASSERT_TRUE(RemoveDirectoryA(Path("record").c_str()));
+      ASSERT_TRUE(testkit::WriteFile(Path("record"), "x"));
+    }
     // The box comes while the list opens, before it shows.
     ASSERT_TRUE(Function13());
-    EXPECT_EQ(Box(), "不存在需要上传明细的记录!");
+    EXPECT_EQ(Box(), c.message);
     HWND dlg = uidriver::WaitWindow("#32770", "上传明细列表", kOpen);
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(uidriver::ListRowCount(uidriver::Control(dlg, 1045)), 0);
     EXPECT_EQ(testkit::Exists(ListPath()), !c.gone);
+    if (!c.gone) {
+      EXPECT_EQ(testkit::ReadFile(ListPath()), c.list);
+    }
     ASSERT_TRUE(uidriver::PressButton(uidriver::Control(dlg, IDCANCEL)));
     ASSERT_TRUE(uidriver::WaitGone(dlg, kOpen));
+    if (c.recordIsFile) DeleteFileA(Path("record").c_str());
   }
 }
 
