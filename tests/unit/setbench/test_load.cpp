@@ -155,6 +155,23 @@ TEST(Load, AHiddenRowIsDisabledUntilItsBoxIsChecked) {
   run.Shot("function_rows", run.Main());
 }
 
+// The merchant and terminal numbers take no more typed digits than they hold, but a longer stored
+// value shows, and is saved, whole.
+TEST(Load, TypedNumbersStopAtTheirLengthStoredOnesShowWhole) {
+  ToolRun run;
+  ASSERT_TRUE(run.Start(Ini::Default().Set(T, "TERM_ID", "123456789")));
+  ASSERT_NE(run.WaitMain(), nullptr);
+  ASSERT_TRUE(run.SelectTab(kMerchant));
+  HWND merchant = run.Field(kMerchant, 1007), terminal = run.Field(kMerchant, 1006);
+  EXPECT_EQ(uidriver::Text(terminal), "123456789");
+  ASSERT_TRUE(SendMessageTimeoutA(merchant, WM_SETTEXT, 0, (LPARAM) "", SMTO_ABORTIFHUNG, 2000, nullptr));
+  ASSERT_TRUE(uidriver::Type(merchant, "1234567890123456"));
+  EXPECT_TRUE(uidriver::WaitText(merchant, "123456789012345", kSettle)) << uidriver::Text(merchant);
+  ASSERT_TRUE(run.Save("提示", nullptr));
+  EXPECT_EQ(Value(run.Settings(), T, "MCHT_ID"), "123456789012345");
+  EXPECT_EQ(Value(run.Settings(), T, "TERM_ID"), "123456789");
+}
+
 struct FailCase {
   const char* what;
   const char* section;
