@@ -36,7 +36,7 @@ class WireTest(unittest.TestCase):
     def test_lines_are_sent_marked_kept_and_dropped(self):
         mixed = ("D02", "维生素C \"泡腾片\" 'x' & <特价>", "3.50", "1")
         big = ("D01", "&" * 1200, "1.00", "1")                      # 6,000 bytes once escaped
-        a = [record_line("0", 1), record_line("1", 2), record_line("0", 3, [mixed])]
+        a = [record_line("0", 1), record_line("1", 2), record_line("0", 3, [mixed]), record_line("9", 16)]
         b = [record_line("0", 4), record_line("0", 5)]
         c = [record_line("0", 6, [mixed]), b"ab\r\n", record_line("0", 7), record_line("1", 8)]
         long_line = b"0" + kit.key(10).encode() + b"|" + b"x" * 5200 + b"\r\n"
@@ -59,7 +59,7 @@ class WireTest(unittest.TestCase):
                 self.assertEqual(res["result"], 0, res)
                 self.assertEqual(cases[name].terminal.leftovers(), [])
 
-        with self.subTest("two requests, byte for byte, for lines 0, 1, 0"):
+        with self.subTest("two requests, byte for byte, for lines 0, 1, 0; a line of another state is dropped"):
             office, port = cases["pass"].office, cases["pass"].office.port
             recs = office.wait_records(2, 5)
             self.assertEqual(len(recs), 2)
