@@ -27,33 +27,6 @@
 #include "TraceDlg.h"
 #include "backofficehost_ids.h"
 
-// ---- The front end's program-wide state, as cashdesk.exe's start-up leaves it.
-const SkinButtonBitmapIds gSkinButtonBitmaps = {133, 134, 135};
-const char kViewTag[] = "View";
-int giRunMode = 0;
-int giCloseMode = 0;
-int giMessageType = 0;
-char gszConfigFile[KIVO_PATH_MAX] = "";
-char gszAgentConfigFile[KIVO_PATH_MAX] = "";
-char gszOperFile[KIVO_PATH_MAX] = "";
-char gszPrint[KIVO_PATH_MAX] = "";
-char gszImageFile[KIVO_PATH_MAX] = "";
-HMODULE ghRoutegateDll = NULL;
-HMODULE ghTunewiseDll = NULL;
-RoutegateFn gpfnRoutegate = nullptr;
-GetTradeInfoFn gpfnGetTradeInfo = nullptr;
-UpdateParamFn gpfnUpdateParam = nullptr;
-TradeRequest gTradeRequest;
-TradeResponse gTradeResponse;
-char gszTradeCode[8] = "";
-int gbClosedExternally = 0;
-int giRequestKind = 0;
-int gbRequestTimerFired = 0;
-int gbCodePreset = 0;
-CString gstrPresetCode;
-int gbStatusFocus = 0;
-int gbStatusHover = 0;
-
 namespace {
 
 std::string g_report;
