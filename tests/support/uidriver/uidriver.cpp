@@ -520,6 +520,17 @@ bool WaitFocus(HWND window, DWORD timeoutMs) {
   return WaitUntil([&] { return HasFocus(window); }, timeoutMs);
 }
 
+HWND WaitFocusWithin(HWND window, DWORD timeoutMs) {
+  HWND focus = nullptr;
+  bool within = WaitUntil(
+      [&] {
+        focus = FocusOf(window);
+        return focus && (focus == window || IsChild(window, focus));
+      },
+      timeoutMs);
+  return within ? focus : nullptr;
+}
+
 int CheckState(HWND button) {
   DWORD_PTR r = 0;
   if (!IsWindow(button) || !SendTimeout(button, BM_GETCHECK, 0, 0, &r)) return -1;

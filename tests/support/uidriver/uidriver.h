@@ -46,6 +46,9 @@ HWND Control(HWND window, int id);
 bool WaitGone(HWND window, DWORD timeoutMs);
 // The keyboard focus of the GUI thread that owns window, or null.
 HWND FocusOf(HWND window);
+// The focus of window's thread once it is window or one of its descendants (a dialog over window
+// that just ended gives it back a moment later); null when it does not come back in time.
+HWND WaitFocusWithin(HWND window, DWORD timeoutMs);
 
 // Keys, posted to target with the lParam a keyboard gives (repeat 1, scan code, extended bit, and the
 // previous-state and transition bits on key-up).

@@ -43,7 +43,8 @@ bool Dialogs::WaitText(int id, const std::string& text, DWORD timeoutMs) const {
 }
 
 void Dialogs::Press(UINT vk) {
-  HWND focus = uidriver::FocusOf(dlg_);
+  // A key posted to the focus of a dialog over this one that is just ending would be lost with it.
+  HWND focus = uidriver::WaitFocusWithin(dlg_, kSettle);
   ASSERT_TRUE(uidriver::Key(focus ? focus : dlg_, vk));
 }
 

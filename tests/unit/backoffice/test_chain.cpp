@@ -68,7 +68,7 @@ class HostIn {
   ~HostIn() { uidriver::Stop(process_); }
   HWND Item(int id) const { return uidriver::Control(dlg, id); }
   void Press(UINT vk) {
-    HWND focus = uidriver::FocusOf(dlg);
+    HWND focus = uidriver::WaitFocusWithin(dlg, 5000);
     uidriver::Key(focus ? focus : dlg, vk);
   }
   bool Finish() {
