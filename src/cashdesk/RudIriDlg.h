@@ -110,6 +110,12 @@ class CRudIriDlg : public CDialog {
   void OnManagement();
   // One TradeListLine (with its newline) appended to tradelist.dat; 0, or -1 (logged).
   int AppendTradeList(const char* line);
+  // The host trade after its first text: the call, the function box cleared, the result line.
+  int RunHostTrade(const char* code, const char* prefix);
+  // Void and refund: the supervisor check, the trade, an approved refund's detail line.
+  void RunSupervisedTrade(const char* code, const char* prefix);
+  // After an approved settlement: the boxes emptied, the trade buttons off, signed out.
+  void SignOutAfterSettlement();
 
   // ---- Appearance, caption, tray (MainWindowLook.cpp)
   void OnPaint();

@@ -8,36 +8,37 @@
 
 namespace {
 
-const char kCaption[] = "请输入原始消费流水号";
+class OrigTrace : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dlg_ = host_.Start("origtrace", "请输入原始消费流水号");
+    ASSERT_NE(dlg_, nullptr);
+    edit_ = uidriver::Control(dlg_, IDC_ORIGTRACE_EDIT);
+    ASSERT_TRUE(uidriver::WaitFocus(edit_, uikit::kSettle));
+  }
+  tradekit::Host host_;
+  HWND dlg_ = nullptr;
+  HWND edit_ = nullptr;
+};
 
-TEST(OrigTrace, EnterTakesSixCharacters) {
-  tradekit::Host host;
-  HWND dlg = host.Start("origtrace", kCaption);
-  ASSERT_NE(dlg, nullptr);
-  HWND edit = uidriver::Control(dlg, IDC_ORIGTRACE_EDIT);
-  ASSERT_TRUE(uidriver::WaitFocus(edit, uikit::kSettle));
-  EXPECT_EQ(uidriver::Text(uidriver::Control(dlg, IDC_ORIGTRACE_LABEL)), "6位流水号:");
-  ASSERT_TRUE(uidriver::Type(edit, "1234567"));
-  ASSERT_TRUE(uidriver::WaitText(edit, "123456", uikit::kSettle)) << uidriver::Text(edit);
-  EXPECT_TRUE(uidriver::WaitPixel(dlg, 0, 0, uidriver::Origin::kClient, RGB(255, 192, 0), uikit::kSettle));
-  EXPECT_EQ(uidriver::Pixel(dlg, 1, 1, uidriver::Origin::kClient), RGB(255, 192, 0)) << "two pixels wide";
-  host.Run().Shot(dlg, "tradedlgs_origtrace");
-  ASSERT_TRUE(uidriver::Key(edit, VK_RETURN));
-  ASSERT_TRUE(host.Run().Finish());
-  EXPECT_EQ(host.Run().Result(), IDOK);
-  EXPECT_EQ(host.Run().Value("trace"), "123456");
+TEST_F(OrigTrace, EnterTakesSixCharacters) {
+  EXPECT_EQ(uidriver::Text(uidriver::Control(dlg_, IDC_ORIGTRACE_LABEL)), "6位流水号:");
+  ASSERT_TRUE(uidriver::Type(edit_, "1234567"));
+  ASSERT_TRUE(uidriver::WaitText(edit_, "123456", uikit::kSettle)) << uidriver::Text(edit_);
+  EXPECT_TRUE(uidriver::WaitPixel(dlg_, 0, 0, uidriver::Origin::kClient, RGB(255, 192, 0), uikit::kSettle));
+  EXPECT_EQ(uidriver::Pixel(dlg_, 1, 1, uidriver::Origin::kClient), RGB(255, 192, 0)) << "two pixels wide";
+  host_.Run().Shot(dlg_, "tradedlgs_origtrace");
+  ASSERT_TRUE(uidriver::Key(edit_, VK_RETURN));
+  ASSERT_TRUE(host_.Run().Finish());
+  EXPECT_EQ(host_.Run().Result(), IDOK);
+  EXPECT_EQ(host_.Run().Value("trace"), "123456");
 }
 
-TEST(OrigTrace, EscCancels) {
-  tradekit::Host host;
-  HWND dlg = host.Start("origtrace", kCaption);
-  ASSERT_NE(dlg, nullptr);
-  HWND edit = uidriver::Control(dlg, IDC_ORIGTRACE_EDIT);
-  ASSERT_TRUE(uidriver::WaitFocus(edit, uikit::kSettle));
-  ASSERT_TRUE(uidriver::Key(edit, VK_ESCAPE));
-  ASSERT_TRUE(host.Run().Finish());
-  EXPECT_EQ(host.Run().Result(), IDCANCEL);
-  EXPECT_EQ(host.Run().Value("trace"), "");
+TEST_F(OrigTrace, EscCancels) {
+  ASSERT_TRUE(uidriver::Key(edit_, VK_ESCAPE));
+  ASSERT_TRUE(host_.Run().Finish());
+  EXPECT_EQ(host_.Run().Result(), IDCANCEL);
+  EXPECT_EQ(host_.Run().Value("trace"), "");
 }
 
 }  // namespace
