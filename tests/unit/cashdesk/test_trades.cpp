@@ -8,20 +8,22 @@
 #include <string>
 #include <vector>
 
-#include "ConsumeTypeIds.h"
 #include "OperFile.h"
 #include "Secrets.h"
-#include "SharedDlgIds.h"
 #include "deskkit.h"
 #include "svckit.h"
 #include "testkit.h"
 #include "tradekit.h"
+#include "tradesteps.h"
 #include "twkit.h"
 #include "uidriver.h"
 
 using deskkit::Desk;
 using deskkit::Settings;
 using deskkit::Shown;
+using tradesteps::ListLines;
+using tradesteps::Purchase;
+using tradesteps::Supervisor;
 using namespace rglayout;
 
 namespace {
@@ -40,21 +42,6 @@ Bytes Answer(const std::string& code, const std::string& text, const std::string
   d.Put(kD039, code).Put(kD056, text).Put(kD004, amount).Put(kD042, "123456789012345").Put(kD041, "12345678");
   d.Put(kD011, "000123").Put(kD060, "22000001000");
   return d;
-}
-
-// The detail lines of tradelist.dat with their time field blanked out.
-std::vector<std::string> ListLines(const std::string& file) {
-  std::vector<std::string> out;
-  size_t at = 0;
-  while (at < file.size()) {
-    size_t end = file.find('\n', at);
-    std::string line = file.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
-    if (line.size() > 65) line.replace(46, 19, "<time>");
-    out.push_back(line);
-    if (end == std::string::npos) break;
-    at = end + 1;
-  }
-  return out;
 }
 
 // The id of a running process of the program file name, 0 when none runs.
@@ -123,41 +110,6 @@ class Trades : public ::testing::Test {
   std::string FunctionBox() { return uidriver::Text(Item(kFunctionBox)); }
   std::string ListFile() { return testkit::ReadFile(desk_->Dir() + "tradelist.dat"); }
   int Calls() { return (int)desk_->EngineCalls().size(); }
-
-  // The purchase dialog of a consume: the serial, one row of 药品 typed as a cashier types it
-  // (no name when name is empty), then OK once the total shows.
-  void Purchase(const char* serial, const char* name, const char* qty, const char* price, const char* total) {
-    HWND dlg = uidriver::WaitWindow("#32770", "消费", 20000);
-    ASSERT_NE(dlg, nullptr) << "no purchase dialog";
-    HWND grid = uidriver::Control(dlg, IDC_CONSUME_GOODS);
-    HWND tradeNo = uidriver::Control(dlg, IDC_CONSUME_TRADENO);
-    ASSERT_TRUE(uidriver::Type(tradeNo, serial));
-    ASSERT_TRUE(uidriver::WaitText(tradeNo, serial, deskkit::kSettle));
-    ASSERT_TRUE(tradekit::ChooseCategory(grid, -1, 0));
-    if (*name) {
-      ASSERT_TRUE(tradekit::EditCell(grid, 0, 1, name));
-    }
-    ASSERT_TRUE(tradekit::EditCell(grid, 0, 2, qty));
-    ASSERT_TRUE(tradekit::EditCell(grid, 0, 3, price));
-    ASSERT_TRUE(uikit::WaitControlText(dlg, IDC_CONSUME_TOTAL, total));
-    ASSERT_TRUE(uidriver::PressButton(uidriver::Control(dlg, IDC_CONSUME_CONFIRM)));
-    ASSERT_TRUE(uidriver::WaitGone(dlg, deskkit::kSettle));
-  }
-  // The supervisor check: number and password, each with Enter.
-  void Supervisor(const char* number, const char* password) {
-    HWND dlg = uidriver::WaitWindow("#32770", "收银主管密码校验", 20000);
-    ASSERT_NE(dlg, nullptr) << "no supervisor check";
-    HWND n = uidriver::Control(dlg, IDC_SUPERVISOR_NUMBER), p = uidriver::Control(dlg, IDC_SUPERVISOR_PASSWORD);
-    ASSERT_TRUE(uidriver::WaitFocus(n, deskkit::kSettle));
-    ASSERT_TRUE(uidriver::Type(n, number));
-    ASSERT_TRUE(uidriver::WaitText(n, number, deskkit::kSettle));
-    ASSERT_TRUE(uidriver::Key(n, VK_RETURN));
-    ASSERT_TRUE(uidriver::WaitFocus(p, deskkit::kSettle));
-    ASSERT_TRUE(uidriver::Type(p, password));
-    ASSERT_TRUE(uidriver::WaitText(p, password, deskkit::kSettle));
-    ASSERT_TRUE(uidriver::Key(p, VK_RETURN));
-    ASSERT_TRUE(uidriver::WaitGone(dlg, deskkit::kSettle));
-  }
 
   Settings settings_;
   std::unique_ptr<Desk> desk_;

@@ -214,6 +214,40 @@ rglayout::Bytes TradeRequestFor(const std::string& code) {
   return r;
 }
 
+std::string ShippedSetbench(std::map<std::string, std::string> v, const std::string& weloLines) {
+  std::istringstream in(testkit::ReadFile(svckit::ProgramFile("setbench.ini")));
+  std::string line, out, section;
+  auto flush = [&]() {
+    for (auto& kv : v)
+      if (kv.second != "<missing>") out += kv.first + "=" + kv.second + "\r\n";
+    v.clear();
+  };
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    if (line[0] == '[') {
+      if (section == "[TERMINF]") flush();
+      section = line;
+      out += line + "\r\n";
+      if (section == "[WELO]" && !weloLines.empty()) {
+        out += weloLines;
+        section = "[WELO]*";
+      }
+      continue;
+    }
+    if (section == "[WELO]*") continue;
+    std::string key = line.substr(0, line.find('='));
+    if (section == "[TERMINF]" && v.count(key)) {
+      if (v[key] != "<missing>") out += key + "=" + v[key] + "\r\n";
+      v.erase(key);
+      continue;
+    }
+    out += line + "\r\n";
+  }
+  if (section == "[TERMINF]") flush();
+  return out;
+}
+
 void StartHostService() { twkit::StartHostService("rg-host"); }
 void RemoveHostService() { twkit::RemoveHostService(); }
 

@@ -87,6 +87,11 @@ class Shown {
 // when none came within timeoutMs.
 bool CloseBox(const char* caption, std::string* text, DWORD timeoutMs = 20000);
 
+// The shipped setbench.ini with TERMINF changed (key -> value, "<missing>" leaves the key out;
+// keys it lacks are added at the section's end) and section WELO replaced by weloLines (CR LF
+// lines; empty keeps the shipped section).
+std::string ShippedSetbench(std::map<std::string, std::string> terminf, const std::string& weloLines = "");
+
 // A TradeRequest of the front end: cash register, cashier, amount and business day filled.
 rglayout::Bytes TradeRequestFor(const std::string& code);
 

@@ -117,36 +117,7 @@ class Chain : public ::testing::Test {
         {"KIVO_MODEL", "0"}, {"PROGRAM_VER", "0"}, {"KIVO_ISOPEN", "1"}, {"KIVO_ISMODIFYSHORTCUT", "1"},
         {"KIVO_ISDELETESYNCWELL", "1"}};
     for (auto& kv : changes) v[kv.first] = kv.second;
-    std::istringstream in(testkit::ReadFile(svckit::ProgramFile("setbench.ini")));
-    std::string line, out, section;
-    auto flush = [&]() {
-      for (auto& kv : v)
-        if (kv.second != "<missing>") out += kv.first + "=" + kv.second + "\r\n";
-      v.clear();
-    };
-    while (std::getline(in, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (line.empty()) continue;
-      if (line[0] == '[') {
-        if (section == "[TERMINF]") flush();
-        section = line;
-        out += line + "\r\n";
-        if (section == "[WELO]") {
-          out += std::string("giSwipePass=123456\r\ngiSwipeTrack2=") + kTrack2 + "\r\n";
-          section = "[WELO]*";
-        }
-        continue;
-      }
-      std::string key = line.substr(0, line.find('='));
-      if (section == "[WELO]*") continue;
-      if (section == "[TERMINF]" && v.count(key)) {
-        if (v[key] != "<missing>") out += key + "=" + v[key] + "\r\n";
-        v.erase(key);
-        continue;
-      }
-      out += line + "\r\n";
-    }
-    if (section == "[TERMINF]") flush();
+    std::string out = rgkit::ShippedSetbench(v, std::string("giSwipePass=123456\r\ngiSwipeTrack2=") + kTrack2 + "\r\n");
     p_->Write("setbench.ini", out);
   }
 
