@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ConsumeTypeIds.h"
 #include "OperFile.h"
 #include "Secrets.h"
 #include "deskkit.h"
@@ -161,6 +162,54 @@ TEST_F(Trades, IncompleteConsumeKeepsItsItemsAndWritesOneDetailLine) {
   EXPECT_EQ(ListFile(), file);
 }
 
+TEST_F(Trades, CategoryAndAmountOnlyAlwaysWriteTheDetailLine) {
+  Start({Answer("00", "交易成功")});
+  Change("INPUT_TRADE_RECORD", "0");
+  Press(kConsume);
+  HWND dlg = uidriver::WaitWindow("#32770", "消费", 20000);
+  ASSERT_NE(dlg, nullptr);
+  HWND tradeNo = uidriver::Control(dlg, IDC_CONSUME_TRADENO);
+  ASSERT_TRUE(uidriver::Type(tradeNo, "123"));
+  ASSERT_TRUE(uidriver::WaitText(tradeNo, "123", deskkit::kSettle));
+  HWND grid = uidriver::Control(dlg, IDC_CONSUME_GOODS);
+  ASSERT_TRUE(tradekit::ChooseCategory(grid, -1, 0));
+  ASSERT_TRUE(tradekit::EditCell(grid, 0, 4, "7.5"));
+  ASSERT_TRUE(uikit::WaitControlText(dlg, IDC_CONSUME_TOTAL, "7.50"));
+  ASSERT_TRUE(uidriver::PressButton(uidriver::Control(dlg, IDC_CONSUME_CONFIRM)));
+  ASSERT_TRUE(uidriver::WaitGone(dlg, deskkit::kSettle));
+  ASSERT_TRUE(WaitStatus("消费返回:00=交易成功")) << Status();
+  Bytes in = desk_->EngineInput(1);
+  EXPECT_EQ(in.Text(kInAmount), "000000000750");
+  EXPECT_EQ(in.Text(kInSum), "[{\"SortCode\":\"D01\",\"SortAmount\":\"7.50\"}]");
+  EXPECT_EQ(in.Text(kInList), "") << "blank name, quantity and price: the items stay home";
+  EXPECT_EQ(ListLines(ListFile()), std::vector<std::string>{std::string(kKey) + "|123   |<time>|00|000000000750|0\r\n"});
+}
+
+TEST_F(Trades, AnUnwritableDetailListIsLoggedAndTheTradeStaysApproved) {
+  Start({Answer("00", "交易成功")}, "1");
+  ASSERT_TRUE(CreateDirectoryA((desk_->Dir() + "tradelist.dat").c_str(), NULL));
+  Press(kConsume);
+  Purchase("123", "", "3", "2.5", "7.50");
+  DWORD code = 99;
+  EXPECT_TRUE(shown_->WaitExit(&code, kTrade)) << "approved: close mode 1 ends the front end";
+  EXPECT_NE(desk_->Log().find("Open or Create tradelist.dat file fail!"), std::string::npos);
+  EXPECT_NE(desk_->Log().find("Response ResponseCode: = [00]"), std::string::npos);
+  RemoveDirectoryA((desk_->Dir() + "tradelist.dat").c_str());
+}
+
+TEST_F(Trades, APostedCloseUnderTheSupervisorCheckEndsItThenTheFrontEnd) {
+  Start({});
+  Press(kUndo);
+  HWND check = uidriver::WaitWindow("#32770", "收银主管密码校验", 20000);
+  ASSERT_NE(check, nullptr);
+  ASSERT_TRUE(PostMessageA(main_, WM_CLOSE, 0, 0));
+  EXPECT_TRUE(uidriver::WaitGone(check, deskkit::kSettle)) << "the check closes first";
+  DWORD code = 99;
+  ASSERT_TRUE(shown_->WaitExit(&code, kTrade));
+  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(Calls(), 0) << "nothing was sent";
+}
+
 TEST_F(Trades, VoidAndRefundAfterTheSupervisor) {
   Start({Answer("00", "交易成功", "000000000300"), Answer("00", "交易成功", "000000000450")});
   Press(kUndo);
@@ -198,13 +247,17 @@ TEST_F(Trades, RefusalsBeforeAnythingIsSent) {
       {"self-check running", "KIVO_STATE", "1", false, "正在自检中，请稍后重试!"},
       {"KIVO_STATE missing", "KIVO_STATE", "<missing>", false, "读取setbench.ini配置文件配置参数KIVO_STATE失败!"},
       {"update running", "IMMEDIATE_FLG", "1", true, "正在升级中，请稍后重试!"},
+      {"IMMEDIATE_FLG missing", "IMMEDIATE_FLG", "<missing>", true,
+       "读取welocfg.ini配置文件配置参数IMMEDIATE_FLG失败!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     // The flags bar the start as well: they change once the front end runs.
     Start({});
     if (c.welo)
-      desk_->Write("welocfg.ini", std::string("[TERMINF]\r\nIMMEDIATE_FLG=") + c.value + "\r\n");
+      desk_->Write("welocfg.ini", std::string(c.value) == "<missing>"
+                                      ? std::string("[TERMINF]\r\nWILL_VERSION_NO=1\r\n")
+                                      : std::string("[TERMINF]\r\nIMMEDIATE_FLG=") + c.value + "\r\n");
     else
       Change(c.key, c.value);
     TypeCode("1");
