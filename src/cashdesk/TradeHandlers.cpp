@@ -15,9 +15,12 @@
 #include "CfgFile.h"
 #include "ConsumeTypeDlg.h"
 #include "GoodsJson.h"
+#include "ManagementDlg.h"
 #include "NoteLog.h"
 #include "RudIriDlg.h"
+#include "SumDlg.h"
 #include "SupervisorCheckDlg.h"
+#include "TraceDlg.h"
 #include "TradeFiles.h"
 #include "TradeListDlg.h"
 #include "TradeLines.h"
@@ -210,11 +213,19 @@ void CRudIriDlg::OnRefund() {
 
 void CRudIriDlg::OnTrace() {
   SetStatus("您选择的交易类型: 查流水");
+  {
+    CTraceDlg dlg(NULL);
+    dlg.DoModal();
+  }
   ClearFunctionBox();
 }
 
 void CRudIriDlg::OnSum() {
   SetStatus("您选择的交易类型: 当日合计");
+  {
+    CSumDlg dlg(NULL);
+    dlg.DoModal();
+  }
   ClearFunctionBox();
 }
 
@@ -231,7 +242,10 @@ void CRudIriDlg::OnExchange() {
 void CRudIriDlg::OnManagement() {
   SetStatus("您选择的交易类型: 管理");
   std::unique_ptr<CSupervisorCheckDlg> check(new CSupervisorCheckDlg(IDD_SUPERVISOR_CHECK, NULL));
-  check->DoModal();
+  if (check->DoModal() == IDOK) {
+    std::unique_ptr<CManagementDlg> management(new CManagementDlg(NULL));
+    management->DoModal();
+  }
   ClearFunctionBox();
 }
 

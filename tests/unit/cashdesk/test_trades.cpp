@@ -347,6 +347,35 @@ TEST_F(Trades, ApprovedTradesCloseByCloseMode) {
   }
 }
 
+TEST_F(Trades, JournalTotalsAndManagementOpenTheirDialogsAndClearTheBox) {
+  struct Case {
+    const char* code;
+    const char* caption;
+    bool supervisor;
+  };
+  const Case cases[] = {{"7", "操作流水查询结果", false}, {"8", "统计信息", false}, {"15", "系统管理", true}};
+  Start({});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    TypeCode(c.code);
+    if (c.supervisor) Supervisor("9001", "1234");
+    HWND dlg = uidriver::WaitWindow("#32770", c.caption, 20000);
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(uidriver::Key(uidriver::FocusOf(dlg), VK_ESCAPE));
+    ASSERT_TRUE(uidriver::WaitGone(dlg, deskkit::kSettle));
+    EXPECT_TRUE(uidriver::WaitUntil([&] { return FunctionBox().empty(); }, deskkit::kSettle));
+  }
+  // A supervisor check turned down opens no management.
+  TypeCode("15");
+  HWND check = uidriver::WaitWindow("#32770", "收银主管密码校验", 20000);
+  ASSERT_NE(check, nullptr);
+  ASSERT_TRUE(uidriver::Key(uidriver::FocusOf(check), VK_ESCAPE));
+  ASSERT_TRUE(uidriver::WaitGone(check, deskkit::kSettle));
+  EXPECT_EQ(uidriver::WaitWindow("#32770", "系统管理", 500), nullptr);
+  EXPECT_TRUE(uidriver::WaitUntil([&] { return FunctionBox().empty(); }, deskkit::kSettle));
+  EXPECT_EQ(Calls(), 0);
+}
+
 TEST_F(Trades, RechargeStartsTheConfigurationTool) {
   Start({});
   ASSERT_TRUE(svckit::Copy(svckit::TestFile("waitexe\\syncwell.exe"), desk_->Dir() + "setbench.exe"));
