@@ -361,7 +361,15 @@ TEST_F(Trades, JournalTotalsAndManagementOpenTheirDialogsAndClearTheBox) {
     if (c.supervisor) Supervisor("9001", "1234");
     HWND dlg = uidriver::WaitWindow("#32770", c.caption, 20000);
     ASSERT_NE(dlg, nullptr);
-    ASSERT_TRUE(uidriver::Key(uidriver::FocusOf(dlg), VK_ESCAPE));
+    // Esc once the dialog holds the focus (it shows a moment before it takes it).
+    HWND focus = nullptr;
+    EXPECT_TRUE(uidriver::WaitUntil(
+        [&] {
+          focus = uidriver::FocusOf(dlg);
+          return focus && (focus == dlg || IsChild(dlg, focus));
+        },
+        deskkit::kSettle));
+    ASSERT_TRUE(uidriver::Key(focus ? focus : dlg, VK_ESCAPE));
     ASSERT_TRUE(uidriver::WaitGone(dlg, deskkit::kSettle));
     EXPECT_TRUE(uidriver::WaitUntil([&] { return FunctionBox().empty(); }, deskkit::kSettle));
   }
