@@ -384,6 +384,20 @@ TEST_F(Trades, JournalTotalsAndManagementOpenTheirDialogsAndClearTheBox) {
   EXPECT_EQ(Calls(), 0);
 }
 
+TEST_F(Trades, TheDetailUploadKeepsTheFunctionBox) {
+  Start({});
+  desk_->Install("tests:stubtradepost\\tradepost.dll", "tradepost.dll");
+  TypeCode("13");
+  std::string text;
+  ASSERT_TRUE(deskkit::CloseBox("提示", &text)) << "nothing to list";
+  HWND dlg = uidriver::WaitWindow("#32770", "上传明细列表", 20000);
+  ASSERT_NE(dlg, nullptr);
+  ASSERT_TRUE(uidriver::PressButton(uidriver::Control(dlg, IDCANCEL)));
+  ASSERT_TRUE(uidriver::WaitGone(dlg, deskkit::kSettle));
+  EXPECT_EQ(FunctionBox(), "13");
+  EXPECT_EQ(Status(), "您选择的交易类型: 上传明细");
+}
+
 TEST_F(Trades, RechargeStartsTheConfigurationTool) {
   Start({});
   ASSERT_TRUE(svckit::Copy(svckit::TestFile("waitexe\\syncwell.exe"), desk_->Dir() + "setbench.exe"));
