@@ -41,7 +41,9 @@ enum { kTotalMin = 31, kTotalMax = 6173, kFinancialWait = 70, kOtherWait = 45 };
 unsigned char gBuf[HOST_BUF_SIZE];
 
 bool IsFinancial(int t) { return t == 1 || t == 2 || t == 10 || t == 26 || t == 28 || t == 30 || t == 32; }
-bool KeepsReversal(int t) { return t == 28 || t == 2 || t == 26 || t == 1 || t == 30 || t == 32; }
+// A refund too: one whose reply is lost would stand at the host with no journal record and nothing to
+// take it back.
+bool KeepsReversal(int t) { return IsFinancial(t); }
 bool ReversesOnA0(int t) { return IsFinancial(t) || t == 3 || t == 4; }
 
 void SetCode(const char* code) {

@@ -595,6 +595,18 @@ class UnusableReplies(EngineTest):
         self.assertTrue(self.engine.exists("tmplog"))
         self.assertEqual(self.engine.setting("CUR_RVS"), "0")
         self.assertNoTraffic()
+    def test_a_refund_whose_reply_is_unusable_is_reversed_as_a_refund(self):
+        self.host.script({"action": "garbage", "match": {"kind": "refund"}})
+        call = self.engine.start(2)
+        self.amount("500", "5.00")
+        r = self.finish(call)
+        self.assertEqual((r.result, r.code), (-11, "Z2"))
+        refund, rev = self.new_requests()
+        self.assertEqual(refund["kind"], "refund")
+        self.assertEqual(self.reversal_reason(rev), "06")
+        self.assertEqual((rev["fields"]["11"], rev["fields"]["4"]), (refund["fields"]["11"], "000000000500"))
+        self.assertEqual(self.engine.journal(), [])
+        self.assertFalse(self.engine.exists("tmplog"), "the reversal was answered")
 
     def test_a_receipt_that_cannot_be_written_reverses_an_approved_sale(self):
         os.makedirs(self.engine.path("receipt.txt"))

@@ -121,7 +121,7 @@ TEST_F(ReversalTest, EachStoredTypeGoesOutAsItsReversalWithTheReason) {
     EXPECT_EQ(gsInData.tratype, ReversalTypeOf(c.type));
     EXPECT_FALSE(testkit::Exists(gsTmpLog));
   }
-  EXPECT_EQ(ReversalTypeOf(10), 17);  // a refund keeps no tmplog, so this one is never sent
+  EXPECT_EQ(ReversalTypeOf(10), 17);
   EXPECT_EQ(ReversalTypeOf(3), -1);
   EXPECT_EQ(ReversalTypeOf(4), -1);
 }
