@@ -6,6 +6,7 @@
 #include "CfgFile.h"
 #include "EngineGlobals.h"
 #include "FileUtil.h"
+#include "KivoPlatform.h"
 #include "NoteLog.h"
 #include "Paths.h"
 #include "PendingReversal.h"
@@ -16,9 +17,12 @@ const char kTag[] = "SALE";
 
 }  // namespace
 
+// Written whole beside it and then moved over it: a process ended half-way leaves either no tmplog
+// or a whole one, never a torn one that would stop the next trade.
 int WriteTmpLog(void) {
-  remove(gsTmpLog);
-  FILE* f = fopen(gsTmpLog, "w+b");
+  char tmp[KIVO_PATH_MAX + 16];
+  int n = snprintf(tmp, sizeof tmp, "%s.kvtmp", gsTmpLog);
+  FILE* f = n > 0 && n < (int)sizeof tmp ? fopen(tmp, "w+b") : nullptr;
   if (f == nullptr) {
     LOG_ERROR(kTag, "tmplog %s not created", gsTmpLog);
     return TMPLOG_NOT_CREATED;
@@ -30,9 +34,14 @@ int WriteTmpLog(void) {
     rc = TMPLOG_IN_NOT_WRITTEN;
   }
   if (fclose(f) != 0 && rc == TMPLOG_OK) rc = TMPLOG_IN_NOT_WRITTEN;
+  if (rc == TMPLOG_OK && PlatReplaceFile(tmp, gsTmpLog) != 0) {
+    LOG_ERROR(kTag, "tmplog %s not moved into place", gsTmpLog);
+    rc = TMPLOG_NOT_CREATED;
+  }
   if (rc != TMPLOG_OK) {
-    // A part-written tmplog would stop the next trade as unreadable: nothing was sent yet.
-    LOG_ERROR(kTag, "tmplog %s not written (%d): removed", gsTmpLog, rc);
+    // Nothing was sent yet: no tmplog at all is the truth.
+    LOG_ERROR(kTag, "tmplog %s not written (%d)", gsTmpLog, rc);
+    remove(tmp);
     remove(gsTmpLog);
   }
   return rc;
