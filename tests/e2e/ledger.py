@@ -1,6 +1,7 @@
-"""The acquirer host's ledger beside what the terminal kept: the journal of each settled batch (taken just
-before its settlement), the current tradelog, the settle\\ archive and tmplog. Every complete financial
-request the host received is booked; a reversal that reached it takes the charge back."""
+"""The acquirer host's ledger beside what the terminal kept: the journals of the settled batches that the
+engine keeps in settle\\ (checked against the journal the test took just before each settlement), the
+current tradelog, the settlement receipts in settle\\ and tmplog. Every complete financial request the
+host received is booked; a reversal that reached it takes the charge back."""
 
 import terminal as tm
 from engine_fixture import text
@@ -31,34 +32,44 @@ def host_holds(requests):
     return {k: v for k, v in charges.items() if k not in reversed_}
 
 
-def totals(records):
+def totals_of(records):
     """The settlement totals the journal owes: debit amount and count, credit amount and count."""
     d = [int(text(r["resF004"]) or 0) for r in records if text(r["resF000"]) in DEBIT_TYPES]
     c = [int(text(r["resF004"]) or 0) for r in records if text(r["resF000"]) in CREDIT_TYPES]
     return ("%012d" % sum(d), "%03d" % len(d), "%012d" % sum(c), "%03d" % len(c))
 
 
-def reconcile(term, settled):
-    """Counts of each mismatch between the host and the terminal, and the offending keys, for a terminal
-    whose settled batches are {batch: journal records at its settlement}."""
+def archived(term):
+    """The records of the journals kept in settle\\, each once (a settlement ended half-way and run again
+    appends its batch a second time)."""
+    out = {}
+    for rel, data in term.files("settle"):
+        if rel.endswith("_tradelog"):
+            for rec in term.journal(data):
+                out.setdefault(record_key(rec), rec)
+    return list(out.values())
+
+
+def reconcile(term, settled, totals=True):
+    """Lists of each mismatch between the host and the terminal, for a terminal whose settlements closed the
+    batches {batch: journal records just before the settlement}. totals: also compare each settled batch's
+    last settlement request with its journal (not after a settlement ended half-way)."""
     requests = term.host.requests()
     held = host_holds(requests)
+    kept = archived(term)
     journaled = {}
-    for records in list(settled.values()) + [term.journal()]:
-        for rec in records:
-            journaled[record_key(rec)] = text(rec["resF000"])
+    for rec in kept + term.journal():
+        journaled[record_key(rec)] = text(rec["resF000"])
     pending = term.pending()
-    pending_key = None
-    if pending is not None:
-        pending_key = (None, text(pending["res_trace"]) or text(pending["counter_trace"]), text(pending["amount"]))
     out = {
         "approvals missing from the journal": [],
         "charges without a journal record or pending reversal": [],
-        "reversals still pending": [pending_key] if pending is not None else [],
+        "reversals still pending": [] if pending is None else [text(pending["res_trace"])],
         "journaled charges the host does not hold": [],
         "voids sent as debits": [],
+        "settled records missing from settle\\": [],
         "settlements whose totals differ from their journal": [],
-        "settled batches missing from settle\\": [],
+        "settlement receipts missing from settle\\": [],
     }
     for t in term.trades:
         if t.approved and t.code in (tm.CONSUME, tm.VOID, tm.REFUND):
@@ -75,16 +86,19 @@ def reconcile(term, settled):
     for key in journaled:
         if key not in held:
             out["journaled charges the host does not hold"].append(key)
+    kept_keys = {record_key(r) for r in kept}
     settles = {}
     for r in requests:
         if r.get("kind") == "settlement" and r.get("settle_totals"):
             settles[r["fields"].get("60", "")[2:8]] = r["settle_totals"]
-    archive = b"".join(data for _, data in term.files("settle"))
+    receipts = b"".join(data for rel, data in term.files("settle") if rel.endswith("_settle.txt"))
     for batch, records in settled.items():
-        got = settles.get(batch)
-        want = totals(records)
-        if got is None or (got["debit_amount"], got["debit_count"], got["credit_amount"], got["credit_count"]) != want:
+        out["settled records missing from settle\\"].extend(
+            (batch,) + record_key(r)[1:] for r in records if record_key(r) not in kept_keys)
+        got, want = settles.get(batch), totals_of(records)
+        if totals and (got is None or (got["debit_amount"], got["debit_count"], got["credit_amount"],
+                                       got["credit_count"]) != want):
             out["settlements whose totals differ from their journal"].append((batch, want, got))
-        if ("批次号:%s" % batch).encode("gbk") not in archive:
-            out["settled batches missing from settle\\"].append(batch)
+        if ("批次号:%s" % batch).encode("gbk") not in receipts:
+            out["settlement receipts missing from settle\\"].append(batch)
     return out

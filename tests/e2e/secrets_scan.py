@@ -1,4 +1,4 @@
-"""The secrets scan over what terminals leave to be read: the logs and dumps below log\\, every .debug.hex,
+"""The secrets scan over what terminals left to be read: the logs and dumps below log\\, every .debug.hex,
 the drivers' captured output and the texts of the boxes answered. Stored files (tmplog, tradelog, the ini
 files, record\\, tradelist.dat) hold card data by design and are left out. A hit names the file, the offset
 and what kind of secret sits there, never the value."""
@@ -12,7 +12,7 @@ import terminal as tm
 STORED = ("tmplog", "tradelog", "tradelist.dat", "testtmp.dat", "checkdata.prt", "receipt.txt")
 
 
-def needles(terms):
+def needles(left):
     """(what, bytes) of every secret the terminals were given or made."""
     out = []
     keys = {"master key": ef.MASTER, "PIN key": ef.PIN_KEY, "MAC key": ef.MAC_KEY, "track key": ef.TRACK_KEY}
@@ -29,8 +29,8 @@ def needles(terms):
         out.append(("operator password block", tm.password_block(number, password).encode()))
     for card in tm.CARDS:
         out.append(("track 2", (card + "=").encode()))
-    for term in terms:
-        for r in term.host.requests():
+    for term in left:
+        for r in term.requests():
             block = r.get("fields", {}).get("52")
             if block:
                 out += [("PIN block", block.upper().encode()), ("PIN block", block.lower().encode()),
@@ -61,19 +61,22 @@ def find(data, needle):
     return data.find(needle)
 
 
-def scan(terms, extra=()):
-    """Hits as (terminal, file, offset, what); extra: (name, bytes) of captured texts (box texts, output)."""
+def scan(left):
+    """Hits as (terminal, file, offset, what) in the tm.Leftover folders left."""
     hits = []
-    wanted = needles(terms)
+    wanted = needles(left)
     prefixes = sorted({c[:6] for c in tm.CARDS})
     run = re.compile(rb"(?<![0-9])(%s)[0-9]{7,13}(?![0-9])" % b"|".join(p.encode() for p in prefixes))
-    places = [(term.name, rel, data) for term in terms for rel, data in scanned_files(term)]
-    places += [("-", name, data) for name, data in extra]
+    places = [(term.name, rel, data) for term in left for rel, data in scanned_files(term)]
+    places += [(term.name, "box texts", term.boxes()) for term in left]
     for owner, rel, data in places:
+        first = {}  # one hit per kind of secret and file: its first offset
         for what, needle in wanted:
             at = find(data, needle)
             if at >= 0:
-                hits.append((owner, rel, at, what))
-        for m in run.finditer(data):
-            hits.append((owner, rel, m.start(), "card number beyond its first 6 and last 4"))
+                first[what] = min(at, first.get(what, at))
+        m = run.search(data)
+        if m:
+            first["card number beyond its first 6 and last 4"] = m.start()
+        hits.extend((owner, rel, at, what) for what, at in sorted(first.items(), key=lambda kv: kv[1]))
     return hits

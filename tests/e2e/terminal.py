@@ -22,8 +22,9 @@ PROGRAM = os.environ.get("KIVO_PROGRAM_DIR", "")
 TESTS = os.environ.get("KIVO_TESTS_DIR", "")
 PEERS = os.environ.get("KIVO_PEERS_DIR", "")
 DATA = os.environ.get("KIVO_TEST_DATA", "/tmp/kivo-testdata")
-SUPPORT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support")
-DIST = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "dist")
+SOURCE = os.environ.get("KIVO_SOURCE_DIR", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+SUPPORT = os.path.join(SOURCE, "tests", "support")
+DIST = os.path.join(SOURCE, "dist")
 SERVICE = "Hostkeep"
 
 # The installation secrets and the operators of every test terminal; the secrets scan looks for them.
@@ -95,6 +96,40 @@ def start_display(candidates):
     raise RuntimeError("no free X display among %s" % (list(candidates),))
 
 
+class Leftover:
+    """What a closed terminal left in its scratch folder: the program folder, the host's log of every
+    message and the texts of the boxes answered."""
+
+    def __init__(self, root):
+        self.root = root
+        self.name = os.path.basename(root)[len("term-"):]
+        kept = os.path.join(root, "kivo")
+        self.dir = kept if os.path.isdir(kept) else os.path.join(root, "prefix", "drive_c", "kivo")
+
+    @staticmethod
+    def all():
+        if not os.path.isdir(DATA):
+            return []
+        return [Leftover(os.path.join(DATA, d)) for d in sorted(os.listdir(DATA)) if d.startswith("term-")]
+
+    def requests(self):
+        path = os.path.join(self.root, "host.jsonl")
+        if not os.path.exists(path):
+            return []
+        with open(path, encoding="utf-8") as f:
+            return [r for r in (json.loads(line) for line in f if line.strip()) if r.get("dir") == "request"]
+
+    def boxes(self):
+        path = os.path.join(self.root, "boxes.txt")
+        return open(path, "rb").read() if os.path.exists(path) else b""
+
+    def files(self, rel=""):
+        return Terminal.files(self, rel)
+
+    def path(self, rel):
+        return Terminal.path(self, rel)
+
+
 class FaultHost(ah.AcquirerHost):
     """The acquirer host that spoils a seeded share of the messages, each kind equally often: no answer, a cut
     reply, a bad MAC, garbage, a close after the request, a reply later than the engine waits. Every complete
@@ -160,6 +195,7 @@ class Terminal:
         self.dir = os.path.join(self.prefix, "drive_c", "kivo")
         self.display, self.xvfb = display, None
         self.host = host or ah.AcquirerHost(keys=self.keys(), hold_limit=90)
+        self.host._log_path = os.path.join(self.root, "host.jsonl")
         self.selfcheck_minutes = selfcheck_minutes
         self.extra_settings = settings or {}
         self.peer = self.ui = None
@@ -248,7 +284,7 @@ class Terminal:
     # ---- running programs in the terminal ----
     def wine(self, *args, stdin=None, timeout=120):
         return subprocess.run([WINE] + list(args), input=stdin, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                              env=self.env, timeout=timeout, cwd=self.dir)
+                              env=self.env, timeout=timeout, cwd=self.dir if os.path.isdir(self.dir) else None)
 
     def probe(self, *args):
         out = self.wine(os.path.join(TESTS, "svcprobe.exe"), *args).stdout.decode("latin-1")
@@ -406,27 +442,49 @@ class Terminal:
 
     # ---- ending ----
     def close(self):
+        """Ends what start() started, each step even when an earlier one failed."""
+        steps = [self._close_ui, self._close_service, self._close_peer, self.host.stop, self._close_display]
+        failures = []
+        for step in steps:
+            try:
+                step()
+            except Exception as e:  # the rest must still end
+                failures.append("%s: %s" % (step.__name__, e))
+        assert not failures, "%s: %s" % (self.name, failures)
+
+    def _close_ui(self):
+        # What the boxes said stays beside the folder for the secrets scan.
+        with open(os.path.join(self.root, "boxes.txt"), "wb") as f:
+            f.write("".join("%s\t%s\r\n" % b for b in self.box_texts).encode("gbk", "replace"))
         if self.ui is not None:
-            self.ui.close()
-            self.ui = None
-        if self.env is not None:
+            self.ui, ui = None, self.ui
+            ui.close()
+
+    def _close_service(self):
+        if self.env is None or not os.path.isdir(self.prefix):
+            return
+        try:
             info = self.probe(SERVICE)
             if info.get("state") not in (None, "MISSING", "STOPPED"):
                 self.wine("sc", "stop", SERVICE)
                 self.probe("wait", SERVICE, "STOPPED", "15")
             for name in SECRETS:
                 self.wine(self.program("kivosecret.exe"), "delete", name)
+        finally:
             subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def _close_peer(self):
         if self.peer is not None:
-            self.peer.terminate()
-            self.peer.wait(30)
-            self.peer.stdout.close()
-            self.peer = None
-        self.host.stop()
+            self.peer, peer = None, self.peer
+            peer.terminate()
+            peer.wait(30)
+            peer.stdout.close()
+
+    def _close_display(self):
         if self.xvfb is not None:
-            self.xvfb.terminate()
-            self.xvfb.wait(10)
-            self.xvfb = None
+            self.xvfb, xvfb = None, self.xvfb
+            xvfb.terminate()
+            xvfb.wait(10)
 
     def remove_prefix(self):
         """The prefix is big; its program folder is kept for the reports."""

@@ -1,5 +1,5 @@
 """Trades on terminals side by side against hosts that spoil a fifth of their messages, then the host's
-ledger reconciled with what each terminal kept, then the secrets scan of everything the terminals left.
+ledger reconciled with what each terminal kept (the secrets scan reads what they leave afterwards).
 KIVO_FAULT_TERMINALS terminals run KIVO_FAULT_TRADES trades each from KIVO_FAULT_SEED (printed, so a run
 can be repeated); scripts/soak.sh runs the long form. The mix: 70% consume, 10% void, 10% balance, 5%
 refund, 5% sign-in or settlement. After the trades the hosts stop faulting and one balance inquiry per
@@ -13,7 +13,6 @@ import time
 import unittest
 
 import ledger
-import secrets_scan
 import terminal as tm
 from engine_fixture import text
 
@@ -68,7 +67,7 @@ def run_terminal(term, seed, count, settled, errors):
 
 
 class HostFaults(unittest.TestCase):
-    def test_trades_under_host_faults_reconcile_with_the_host_and_leave_no_secret(self):
+    def test_trades_under_host_faults_reconcile_with_the_host(self):
         say("host faults: %d terminals of %d trades, seed %d" % (TERMINALS, TRADES, SEED))
         terms = []
         for i in range(TERMINALS):
@@ -119,12 +118,6 @@ class HostFaults(unittest.TestCase):
         if sum(faults.values()) >= len(faults):
             self.assertEqual([k for k, n in faults.items() if n == 0], [], "every kind of fault was dealt")
         self.assertEqual({k: v for k, v in mismatches.items() if v}, {})
-
-        hits = secrets_scan.scan(terms, extra=[("box texts of %s" % t.name,
-                                                "\n".join(c + "\t" + x for c, x in t.box_texts).encode("gbk"))
-                                               for t in terms])
-        say("secrets scan: %d hits" % len(hits))
-        self.assertEqual(hits, [])
 
 
 if __name__ == "__main__":
