@@ -159,4 +159,32 @@ TEST_F(Refusals, LayoutsThatBreakTheGridsRules) {
   for (const Row& r : rows) Check(r);
 }
 
+// The parameter update's result and the service's state, with a parameter update that leaves the
+// service alone: a non-zero result ends the start without a box; a stopped or missing service
+// ends it after a box titled with the program's name. KIVO_ISOPEN is not touched.
+TEST_F(Refusals, TheParameterUpdateAndTheService) {
+  auto quiet = [](const char* result) {
+    return [result](Desk& d) {
+      d.Install("tests:stubtunewise_fixed\\tunewise.dll", "tunewise.dll");
+      d.Write("stubtunewise.txt", result);
+    };
+  };
+  {
+    Settings s;
+    Desk desk("cd-refuse", s);
+    quiet("-8")(desk);
+    deskkit::Hidden run = deskkit::RunHidden(desk);
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_TRUE(desk.LoggedBoxes().empty()) << desk.Log();
+    EXPECT_EQ(desk.Terminf("KIVO_ISOPEN"), "0");
+  }
+  ASSERT_TRUE(svckit::StopSvc());
+  ASSERT_TRUE(svckit::WaitState("STOPPED", 20));
+  Check({"service stopped", nullptr, quiet("0"), "cashdesk", "VelmoraKIVO终端支付系统服务未运行，请启动服务!", "0"});
+  twkit::RemoveHostService();
+  Check({"no service", nullptr, quiet("0"), "cashdesk", "VelmoraKIVO终端支付系统服务不存在!", "0"});
+  twkit::StartHostService("cd-host");
+}
+
 }  // namespace
