@@ -144,6 +144,10 @@ Hidden RunHidden(const Desk& desk, DWORD timeoutMs) {
 }
 
 Shown::Shown(const Desk& desk) {
+  // The real cursor waits in a corner: a click of an earlier test may have left it where this
+  // window's caption buttons appear, which would then show their look under the mouse.
+  uidriver::MoveTo(nullptr, GetSystemMetrics(SM_CXSCREEN) - 4, GetSystemMetrics(SM_CYSCREEN) - 4,
+                   uidriver::Origin::kScreen, uidriver::Via::kInput);
   process_ = uidriver::Start(("\"" + desk.Exe() + "\"").c_str());
   EXPECT_NE(process_, nullptr) << "cashdesk.exe did not start";
 }
