@@ -55,7 +55,7 @@ void CRudIriDlg::Login() {
   int found = m_strOperator.IsEmpty() ? -3 : GetCfgItemN(gszOperFile, kOperSection, m_strOperator, stored, sizeof stored);
   WipeSecret(stored, sizeof stored);
   if (found != 0 && found != -4) {
-    WipeString(m_strPassword);
+    ForgetPassword();
     SetStatus("操作员不存在");
     ClearFunctionBox();
     return;
@@ -63,7 +63,7 @@ void CRudIriDlg::Login() {
   // The block is made of the number and password without their blanks, under the installation's
   // key; without that key nobody is accepted.
   int rc = CheckOperPassword(gszOperFile, kOperSection, m_strOperator, m_strPassword);
-  WipeString(m_strPassword);
+  ForgetPassword();
   if (rc != OPER_ACCEPTED) {
     SetStatus("密码错误");
     ClearFunctionBox();
@@ -93,6 +93,12 @@ void CRudIriDlg::Login() {
   }
   ShowTradeResult("签到返回:");
   ClearFunctionBox();
+}
+
+// Once checked, the password is kept nowhere: neither in the member nor in the box.
+void CRudIriDlg::ForgetPassword() {
+  WipeString(m_strPassword);
+  if (CWnd* password = GetDlgItem(IDC_PASSWORD)) password->SetWindowText("");
 }
 
 void CRudIriDlg::EnableTradeButtons(bool enable) {

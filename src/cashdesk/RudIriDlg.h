@@ -77,6 +77,7 @@ class CRudIriDlg : public CDialog {
   // Enter, whatever has the focus: moves on, logs in or dispatches; never presses a button.
   void OnEnter();
   void Login();
+  void ForgetPassword();
   void DispatchFunctionCode();
   // Enables the thirteen trade buttons by their positions' ENABLE, or disables them all.
   void EnableTradeButtons(bool enable);

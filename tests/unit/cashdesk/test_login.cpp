@@ -107,6 +107,7 @@ TEST_F(Login, Operator01SignsOnAndTheNextExchangeCarriesTheNumber) {
   EXPECT_EQ(desk.Terminf("gsaOper"), "01");
   EXPECT_EQ(desk.Terminf("gbIssignon"), "1");
   for (int id : {kOperator, kPassword}) EXPECT_FALSE(uidriver::IsEnabled(Ctl(main, id))) << id;
+  EXPECT_EQ(uidriver::Text(Ctl(main, kPassword)), "") << "the password stays nowhere";
   for (int i = 0; i < 15; ++i) {
     SCOPED_TRACE(deskkit::kSections[i]);
     EXPECT_EQ(uidriver::IsEnabled(Ctl(main, deskkit::kSectionButton[i])), i != 7) << "ENABLE decides";
@@ -169,6 +170,7 @@ TEST_F(Login, RefusedLoginsChangeNothing) {
       EXPECT_EQ(desk.Terminf("gsaOper"), "77");
       EXPECT_EQ(desk.Terminf("gbIssignon"), "2");
       for (int id : {kOperator, kPassword}) EXPECT_TRUE(uidriver::IsEnabled(Ctl(main, id))) << "ready for another try";
+      EXPECT_EQ(uidriver::Text(Ctl(main, kPassword)), "");
       EXPECT_FALSE(uidriver::IsEnabled(Ctl(main, 1002))) << "still signed out";
       EXPECT_EQ(uidriver::Text(Ctl(main, kFunction)), "");
       EXPECT_TRUE(uidriver::HasFocus(Ctl(main, kFunction)));
