@@ -82,14 +82,25 @@ def field_text(raw, off, width):
 
 
 def start_display(candidates):
-    """An Xvfb of our own on the first free display of candidates: (name, process)."""
+    """An Xvfb of our own on the first free display of candidates: (name, process). Terminals start side
+    by side: a display counts as ours only when its lock file names our server."""
     for n in candidates:
-        if os.path.exists("/tmp/.X%d-lock" % n) or os.path.exists("/tmp/.X11-unix/X%d" % n):
+        lock = "/tmp/.X%d-lock" % n
+        if os.path.exists(lock) or os.path.exists("/tmp/.X11-unix/X%d" % n):
             continue
         proc = subprocess.Popen(["Xvfb", ":%d" % n, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        if wait_until(lambda: os.path.exists("/tmp/.X11-unix/X%d" % n) or proc.poll() is not None, 10) \
-                and proc.poll() is None:
+
+        def owner():
+            try:
+                with open(lock) as f:
+                    return int(f.read().strip() or 0)
+            except (OSError, ValueError):
+                return 0
+
+        if wait_until(lambda: proc.poll() is not None or (owner() not in (0,)
+                                                           and os.path.exists("/tmp/.X11-unix/X%d" % n)), 10) \
+                and proc.poll() is None and owner() == proc.pid:
             return ":%d" % n, proc
         proc.kill()
         proc.wait()
