@@ -198,7 +198,8 @@ class Trade:
 class Terminal:
     """One terminal. start() builds and starts it; close() ends everything it started and keeps the folder."""
 
-    def __init__(self, name, display=None, host=None, selfcheck_minutes="99999999", settings=None):
+    def __init__(self, name, display=None, host=None, selfcheck_minutes="99999999", settings=None,
+                 frequency="1"):
         self.name = name
         self.root = os.path.join(DATA, "term-" + name)
         self.prefix = os.path.join(self.root, "prefix")
@@ -208,6 +209,7 @@ class Terminal:
         self.host = host or ah.AcquirerHost(keys=self.keys(), hold_limit=90)
         self.host._log_path = os.path.join(self.root, "host.jsonl")
         self.selfcheck_minutes = selfcheck_minutes
+        self.frequency = frequency  # the management peer's poll interval, in minutes
         self.extra_settings = settings or {}
         self.peer = self.ui = None
         self.trades = []
@@ -264,7 +266,7 @@ class Terminal:
         self.peer_log = os.path.join(self.root, "peer.jsonl")
         script = os.path.join(self.root, "peer.json")
         with open(script, "w", encoding="utf-8") as f:
-            json.dump({"default": {"json": {"frequency": "1", "isCheck": False, "isUpgrade": False, "url": "",
+            json.dump({"default": {"json": {"frequency": self.frequency, "isCheck": False, "isUpgrade": False, "url": "",
                                             "versionInfo": ""}}}, f)
         os.makedirs(os.path.join(self.root, "files"), exist_ok=True)
         self.peer = subprocess.Popen([sys.executable, os.path.join(PEERS, "management_server.py"), "--log",
