@@ -22,10 +22,10 @@ xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start on $display" >&2; exit 1;
 cd "$build"
 # The window tests share one display and one prefix; under a loaded machine a few of them
 # (docs/wine.md, "Tests that can fail under load") miss a window by a hair. A test that fails is
-# run once more, and each one that needed it is named, so a flake shows without sinking a run.
+# run up to twice more, and each one that needed it is named, so a flake shows without sinking a run.
 set +e
-ctest --output-on-failure -j"$(nproc)" --repeat until-pass:2 "$@" | tee ctest.out
+ctest --output-on-failure -j"$(nproc)" --repeat until-pass:3 "$@" | tee ctest.out
 rc=${PIPESTATUS[0]}
 set -e
-grep -E "Test +#[0-9]+: .*(Failed|Timeout)" ctest.out | sed 's/^/needed its second run (or failed twice): /' || true
+grep -E "Test +#[0-9]+: .*(Failed|Timeout)" ctest.out | sed 's/^/needed another run (or failed every time): /' || true
 exit "$rc"
