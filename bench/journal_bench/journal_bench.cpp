@@ -1,6 +1,7 @@
 // The journal's operations over a 10,000-record journal made from a table in a scratch folder:
 // the median of 5 runs of each, printed beside the median of a plain sequential read of the same
-// file in 64 KB blocks (the floor), with their ratio. Usage: journal_bench [folder].
+// file in 64 KB blocks (the floor), with their ratio and its goal; then each operation on 10,000
+// records against the same on 1,000 (linear: ten times). Usage: journal_bench [folder].
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -21,7 +22,8 @@
 
 namespace {
 
-const int kRecords = 10000, kRuns = 5, kMarked = 5000;
+const int kRecords = 10000, kSmall = 1000, kRuns = 5;
+const double kGoal = 1.5, kLinear = (double)kRecords / kSmall;
 
 // The mix of a busy batch: type, amount in fen, whether the host marked it for upload.
 struct Row {
@@ -67,11 +69,11 @@ bool MakeFolder(const std::string& dir) {
   return InitCfg() == INITCFG_OK;
 }
 
-bool MakeJournal() {
+bool MakeJournal(int records) {
   FILE* f = fopen(gsTRADELOG, "wb");
   if (f == nullptr) return false;
   static DynData d;
-  for (int i = 1; i <= kRecords; ++i) {
+  for (int i = 1; i <= records; ++i) {
     const Row& r = kMix[i % (sizeof kMix / sizeof kMix[0])];
     memset(&d, 0, sizeof d);
     char text[16];
@@ -107,6 +109,24 @@ void PlainRead() {
   fclose(f);
 }
 
+const char* const kOpNames[] = {"find_last_trace", "find_000000", "mark_record_half",
+                                "settle_totals",   "settle_sums", "upload_walk"};
+const size_t kOps = sizeof kOpNames / sizeof kOpNames[0];
+
+// The medians of every operation on a journal of the given size; false when the last trace is lost.
+bool RunOps(int records, double* ms, size_t n) {
+  if (!MakeJournal(records)) return false;
+  char lastTrace[7];
+  snprintf(lastTrace, sizeof lastTrace, "%06d", records);
+  int marked = records / 2;
+  const std::function<void()> ops[kOps] = {
+      [&] { FindTradeLog(lastTrace); },    [] { FindTradeLog("000000"); }, [&] { MarkTradeVoided(marked); },
+      [] { GetSettleTotals(&gstFiled48); }, [] { GetSettleSums(); },        [] { BatchUpload(0); },
+  };
+  for (size_t i = 0; i < n && i < kOps; ++i) ms[i] = Median(ops[i]);
+  return FindTradeLog(lastTrace) == TRADELOG_FOUND && giRecNo == records;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,35 +134,24 @@ int main(int argc, char** argv) {
   GetTempPathA(sizeof tmp, tmp);
   std::string dir = argc > 1 ? argv[1] : std::string(tmp) + "journal_bench";
   if (dir.back() != '\\') dir += '\\';
-  if (!MakeFolder(dir) || !MakeJournal()) {
-    fprintf(stderr, "journal_bench: cannot make the journal in %s\n", dir.c_str());
+  double small[kOps] = {0}, large[kOps] = {0};
+  if (!MakeFolder(dir) || !RunOps(kSmall, small, kOps) || !RunOps(kRecords, large, kOps)) {
+    fprintf(stderr, "journal_bench: the journal in %s cannot be made or its last trace was not found\n",
+            dir.c_str());
+    DeleteFileA(gsTRADELOG);
     return 1;
   }
-  char lastTrace[7];
-  snprintf(lastTrace, sizeof lastTrace, "%06d", kRecords);
-  struct Op {
-    const char* name;
-    std::function<void()> run;
-  } ops[] = {
-      {"find_last_trace", [&] { FindTradeLog(lastTrace); }},
-      {"find_000000", [] { FindTradeLog("000000"); }},
-      {"mark_record_5000", [] { MarkTradeVoided(kMarked); }},
-      {"settle_totals", [] { GetSettleTotals(&gstFiled48); }},
-      {"settle_sums", [] { GetSettleSums(); }},
-      {"upload_walk", [] { BatchUpload(0); }},
-  };
   PlainRead();  // the file's pages come in once before any figure is taken
   double floor = Median(PlainRead);
-  printf("%-18s %10.2f ms  (floor)\n", "plain_read_64k", floor);
-  int rc = 0;
-  for (const Op& op : ops) {
-    double ms = Median(op.run);
-    printf("%-18s %10.2f ms  floor %.2f ms  ratio %.2f\n", op.name, ms, floor, floor > 0 ? ms / floor : 0.0);
-  }
-  if (FindTradeLog(lastTrace) != TRADELOG_FOUND || giRecNo != kRecords) {
-    fprintf(stderr, "journal_bench: the last trace was not found\n");
-    rc = 1;
+  printf("%-18s %10.2f ms  (floor, %d records)\n", "plain_read_64k", floor, kRecords);
+  for (size_t i = 0; i < kOps; ++i)
+    printf("%-18s %10.2f ms  floor %.2f ms  ratio %.2f  goal %.1fx\n", kOpNames[i], large[i], floor,
+           floor > 0 ? large[i] / floor : 0.0, kGoal);
+  for (size_t i = 0; i < kOps; ++i) {
+    std::string name = std::string(kOpNames[i]) + "_10k";
+    printf("%-18s %10.2f ms  floor %.2f ms (1,000 records)  ratio %.2f  goal %.0fx (linear)\n", name.c_str(),
+           large[i], small[i], small[i] > 0 ? large[i] / small[i] : 0.0, kLinear);
   }
   DeleteFileA(gsTRADELOG);
-  return rc;
+  return 0;
 }

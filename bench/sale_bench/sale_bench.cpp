@@ -1,7 +1,7 @@
 // 50 approved consumes through PreDealcore, as the dispatcher calls it (no dialogs, no daily
 // sign-in or settlement, no printing), against the host simulator with no delay; then the floor:
 // raw_exchange replays the request the engine sent, captured by the simulator, 50 times. Prints
-// both medians and their ratio. Usage: sale_bench [scratch folder]; run by scripts/bench.sh.
+// both medians, their ratio and its goal. Usage: sale_bench [scratch folder]; run by scripts/bench.sh.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -21,6 +21,7 @@
 namespace {
 
 const int kSales = 50;
+const double kGoal = 3.0;  // a sale through the engine against the bare exchange it makes
 
 // Test keys of the simulator; key.ini and setbench.ini hold them as the installation would.
 const char kStoreKey[] = "0123456789ABCDEFFEDCBA9876543210";
@@ -234,7 +235,7 @@ int main(int argc, char** argv) {
   if (control) SendStop(control);
   DeleteInstallSecret(kSecretKeyStoreKey);
   if (rc != 0) return rc;
-  printf("%-18s %10.2f ms  floor %.2f ms  ratio %.2f  (%d approved consumes)\n", "sale_predealcore",
-         BenchMedian(sales), floor, BenchMedian(sales) / floor, kSales);
+  printf("%-18s %10.2f ms  floor %.2f ms  ratio %.2f  goal %.1fx  (%d approved consumes)\n", "sale_predealcore",
+         BenchMedian(sales), floor, BenchMedian(sales) / floor, kGoal, kSales);
   return 0;
 }
