@@ -49,7 +49,8 @@ else
 fi
 touch "$clone/src/common/TextUtil.cpp"
 one=$(seconds one_file bash scripts/build.sh)
-line build_cold "$cold" 1800 "fresh clone, empty build folder; $what"
-line build_warm "$warm" 1800 "second run in the same clone; $what"
+echo "($what)"
+line build_cold "$cold" 1800 "fresh clone, empty build folder"
+line build_warm "$warm" 1800 "second run in the same clone"
 line build_one_file "$one" 60 "src/common/TextUtil.cpp touched, then scripts/build.sh"
 rm -rf "$clone"

@@ -143,14 +143,14 @@ int main(int argc, char** argv) {
   }
   PlainRead();  // the file's pages come in once before any figure is taken
   double floor = Median(PlainRead);
-  printf("%-18s %10.2f ms  (floor, %d records)\n", "plain_read_64k", floor, kRecords);
+  printf("%-20s %10.2f ms  (floor, %d records)\n", "plain_read_64k", floor, kRecords);
   for (size_t i = 0; i < kOps; ++i)
-    printf("%-18s %10.2f ms  floor %.2f ms  ratio %.2f  goal %.1fx\n", kOpNames[i], large[i], floor,
+    printf("%-20s %10.2f ms  floor %.2f ms  ratio %.2f  goal %.1fx\n", kOpNames[i], large[i], floor,
            floor > 0 ? large[i] / floor : 0.0, kGoal);
   for (size_t i = 0; i < kOps; ++i) {
     std::string name = std::string(kOpNames[i]) + "_10k";
-    printf("%-18s %10.2f ms  floor %.2f ms (1,000 records)  ratio %.2f  goal %.0fx (linear)\n", name.c_str(),
-           large[i], small[i], small[i] > 0 ? large[i] / small[i] : 0.0, kLinear);
+    printf("%-20s %10.2f ms  floor %.2f ms (1,000 records)  ratio %.2f  goal %.0fx or under (linear)\n",
+           name.c_str(), large[i], small[i], small[i] > 0 ? large[i] / small[i] : 0.0, kLinear);
   }
   DeleteFileA(gsTRADELOG);
   return 0;
