@@ -400,6 +400,52 @@ TEST_F(CfgFileTest, WriteLockAdmitsEveryAccount) {
   CloseHandle(m);
 }
 
+// Every process reads the settings without the write lock, so a profile write must never show
+// them a file cut short: the system call rewrites its file in place, from empty.
+struct Watcher {
+  std::string path;
+  size_t size;
+  volatile LONG stop;
+  LONG reads;
+  LONG shortReads;
+};
+
+DWORD WINAPI WatchSize(void* arg) {
+  Watcher* w = (Watcher*)arg;
+  while (!w->stop) {
+    FILE* f = fopen(w->path.c_str(), "rb");
+    if (!f) continue;  // the replace itself may refuse an open for a moment
+    char buf[512];
+    size_t n = fread(buf, 1, sizeof buf, f);
+    fclose(f);
+    InterlockedIncrement(&w->reads);
+    if (n != w->size) InterlockedIncrement(&w->shortReads);
+    Sleep(1);  // a reader holding the file without a break would block every replace
+  }
+  return 0;
+}
+
+TEST_F(CfgFileTest, ProfileWriteNeverShowsAReaderAShortFile) {
+  const std::string text = Lines({"[COMM]", "HOST_IP=10.0.0.1", "[TERMINF]", "FREQUENCY=1", "LOG_LEVEL=INFO"});
+  ASSERT_TRUE(testkit::WriteFile(path_, text));
+  Watcher w = {path_, text.size(), 0, 0, 0};
+  HANDLE t = CreateThread(nullptr, 0, WatchSize, &w, 0, nullptr);
+  ASSERT_NE(t, nullptr);
+  int failed = 0;
+  for (int i = 0; i < 300 || w.reads < 300; ++i) {
+    if (WriteCfgProfileString(path_.c_str(), "TERMINF", "FREQUENCY", i % 2 ? "1" : "2") != 0) ++failed;
+    if (i > 20000) break;
+  }
+  w.stop = 1;
+  ASSERT_EQ(WaitForSingleObject(t, 10000), WAIT_OBJECT_0);
+  CloseHandle(t);
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(w.shortReads, 0) << "of " << w.reads << " reads";
+  EXPECT_EQ(Files(), std::set<std::string>{"t.ini"});
+  int rc = 1;
+  EXPECT_EQ(Get("TERMINF", "LOG_LEVEL", &rc), "INFO");
+}
+
 TEST_F(CfgFileTest, ProfileWriteFailureIsReported) {
   EXPECT_EQ(WriteCfgProfileString((dir_ + "no\\such\\t.ini").c_str(), "S", "K", "v"), -1);
 }
