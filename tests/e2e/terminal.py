@@ -15,6 +15,7 @@ import time
 
 import acquirer_host as ah
 import engine_fixture as ef
+import installkit as ik
 from uidriver import UiDriver, UiDriverError, wait_until
 
 WINE = os.environ.get("WINE", "wine")
@@ -46,13 +47,9 @@ RSP = {"ResponseCode": (0, 2), "ResponseMsg": (2, 40), "TransAmount": (42, 12), 
 RSP_SIZE = 5655
 
 
-def des_block(key_hex, data_hex):
-    return ah.des_encrypt(bytes.fromhex(key_hex), bytes.fromhex(data_hex)).hex().upper()
-
-
 def password_block(number, password):
     """The oper.ini block of a number and a password under the test operator-password key."""
-    return des_block(SECRETS["OperKey"], (number.strip() + password.strip() + "F" * 16)[:16])
+    return ik.oper_block(number, password, SECRETS["OperKey"])
 
 
 def ini_text(sections):
@@ -248,10 +245,7 @@ class Terminal:
         for sub in ("log", "settle", "calls"):
             os.makedirs(self.path(sub), exist_ok=True)
         shutil.copy(os.path.join(TESTS, "rgdriver.exe"), self.path("rgdriver.exe"))
-        store = bytes.fromhex(SECRETS["KeyStoreKey"])
-        self.write("key.ini", ini_text([
-            ("MASTER_KEY", [(ef.TERM, ah.ecb_encrypt(store, bytes.fromhex(ef.MASTER)).hex().upper())]),
-            ("TRK_PROTECT_KEY", [(ef.TERM, ah.ecb_encrypt(store, bytes.fromhex(ef.TRACK_KEY)).hex().upper())])]))
+        self.write("key.ini", ik.key_ini(ef.TERM, SECRETS["KeyStoreKey"], ef.MASTER, ef.TRACK_KEY).encode("ascii"))
         self.write("oper.ini", ini_text([
             ("APP", [("giRunMode", "1")]),
             ("OPER", [(OPERATOR, password_block(OPERATOR, OPERATOR_PASSWORD))]),
