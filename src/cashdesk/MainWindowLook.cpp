@@ -21,7 +21,6 @@ const COLORREF kSeparator = 0xBEBEBE;
 const COLORREF kStatusGrey = 0x999999;
 const COLORREF kWhite = 0xFFFFFF;
 const int kBorder = 3;       // the painted left, right and bottom borders
-const int kButtonBlock = 16;  // what a caption button's picture copies
 const int kTitleMax = 100;
 const char kTrayTip[] = "VelmoraKIVO终端支付系统";
 
@@ -61,65 +60,23 @@ LRESULT CRudIriDlg::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 // ---- the caption
 
 void CRudIriDlg::LoadCaptionBitmaps() {
-  CWindowDC like(this);
-  struct {
-    UINT id;
-    CBitmap* bmp;
-    CDC* dc;
-  } const pictures[] = {{IDB_CAPTION_LOGO, &m_bmpLogo, &m_dcLogo},       {IDB_BACKDROP, &m_bmpBackdrop, &m_dcBackdrop},
-                        {IDB_CLOSE, &m_bmpClose, &m_dcClose},            {IDB_CLOSE_HOVER, &m_bmpCloseHover, &m_dcCloseHover},
-                        {IDB_MINIMIZE, &m_bmpMinimize, &m_dcMinimize},   {IDB_MINIMIZE_HOVER, &m_bmpMinimizeHover, &m_dcMinimizeHover}};
-  for (size_t i = 0; i < sizeof pictures / sizeof pictures[0]; ++i) {
-    if (!pictures[i].bmp->LoadBitmap(pictures[i].id) || !pictures[i].dc->CreateCompatibleDC(&like)) {
-      LOG_ERROR(kViewTag, "caption picture %u cannot be loaded", pictures[i].id);
-      continue;
-    }
-    m_oldSelected[i] = pictures[i].dc->SelectObject(pictures[i].bmp);
-  }
+  SkinLoadCaptionPictures(this, m_captionPictures, kCaptionPictures, kViewTag, "caption picture");
 }
 
-void CRudIriDlg::ReleaseCaptionBitmaps() {
-  CDC* dcs[] = {&m_dcLogo, &m_dcBackdrop, &m_dcClose, &m_dcCloseHover, &m_dcMinimize, &m_dcMinimizeHover};
-  CBitmap* bmps[] = {&m_bmpLogo, &m_bmpBackdrop, &m_bmpClose, &m_bmpCloseHover, &m_bmpMinimize, &m_bmpMinimizeHover};
-  for (int i = 0; i < 6; ++i) {
-    if (dcs[i]->m_hDC && m_oldSelected[i]) dcs[i]->SelectObject(m_oldSelected[i]);
-    m_oldSelected[i] = NULL;
-    dcs[i]->DeleteDC();
-    bmps[i]->DeleteObject();
-  }
-}
+void CRudIriDlg::ReleaseCaptionBitmaps() { SkinReleaseCaptionPictures(m_captionPictures, kCaptionPictures); }
 
 void CRudIriDlg::MeasureCaptionButtons(int w) {
   m_rcClose.SetRect(w - 30, 12, w - 16, 26);
   m_rcMinimize.SetRect(w - 50, 12, w - 32, 26);
 }
 
-int CRudIriDlg::CaptionButtonAt(CPoint screen) const {
-  CRect rw;
-  GetWindowRect(&rw);
-  CPoint p(screen.x - rw.left, screen.y - rw.top);
-  if (m_rcClose.PtInRect(p)) return HOVER_CLOSE;
-  if (m_rcMinimize.PtInRect(p)) return HOVER_MINIMIZE;
-  return HOVER_NONE;
-}
+int CRudIriDlg::CaptionButtonAt(CPoint screen) const { return m_titleButtons.StateAt(screen); }
 
-void CRudIriDlg::DrawCaptionButtons(CDC* dc) {
-  if (m_dcClose.m_hDC) dc->BitBlt(m_rcClose.left, m_rcClose.top, kButtonBlock, kButtonBlock, &m_dcClose, 0, 0, SRCCOPY);
-  if (m_dcMinimize.m_hDC)
-    dc->BitBlt(m_rcMinimize.left, m_rcMinimize.top, kButtonBlock, kButtonBlock, &m_dcMinimize, 0, 0, SRCCOPY);
-}
+void CRudIriDlg::DrawCaptionButtons(CDC* dc) { m_titleButtons.DrawNormal(dc); }
 
-void CRudIriDlg::DrawCaptionButtonHover(CDC* dc, int button) {
-  CDC* src = button == HOVER_CLOSE ? &m_dcCloseHover : &m_dcMinimizeHover;
-  const CRect& r = button == HOVER_CLOSE ? m_rcClose : m_rcMinimize;
-  if (src->m_hDC) dc->BitBlt(r.left, r.top, kButtonBlock, kButtonBlock, src, 0, 0, SRCCOPY);
-}
+void CRudIriDlg::DrawCaptionButtonHover(CDC* dc, int button) { m_titleButtons.DrawHover(dc, button); }
 
-void CRudIriDlg::DrawCaptionButtonPressed(CDC* dc, int button) {
-  CDC* src = button == HOVER_CLOSE ? &m_dcClose : &m_dcMinimize;
-  const CRect& r = button == HOVER_CLOSE ? m_rcClose : m_rcMinimize;
-  if (src->m_hDC) dc->BitBlt(r.left, r.top, kButtonBlock, kButtonBlock, src, 0, 0, SRCCOPY);
-}
+void CRudIriDlg::DrawCaptionButtonPressed(CDC* dc, int button) { m_titleButtons.DrawPressed(dc, button); }
 
 void CRudIriDlg::OnNcCalcSize(BOOL calcValidRects, NCCALCSIZE_PARAMS* params) {
   // params->rgrc[0] is also the whole RECT when calcValidRects is FALSE.
@@ -137,24 +94,11 @@ void CRudIriDlg::OnNcPaint() {
   CRect rw;
   GetWindowRect(&rw);
   int w = rw.Width(), h = rw.Height();
-  CRect caption(0, 0, w, m_nCaptionHeight);
-  dc.FillRect(&caption, &m_brCaption);
-  if (m_dcLogo.m_hDC) dc.BitBlt(10, 16, 7, 7, &m_dcLogo, 0, 0, SRCCOPY);
+  SkinDrawCaptionStrip(dc, CRect(0, 0, w, m_nCaptionHeight), m_brCaption, m_dcLogo);
   MeasureCaptionButtons(w);
-  CRect left(0, m_nCaptionHeight, kBorder, h), right(w - kBorder, m_nCaptionHeight, w, h), bottom(0, h - kBorder, w, h);
-  dc.FillRect(&left, &m_brBack);
-  dc.FillRect(&right, &m_brBack);
-  dc.FillRect(&bottom, &m_brBack);
-  char title[kTitleMax + 1] = "";
-  int n = GetWindowText(title, sizeof title);
-  HGDIOBJ oldFont = dc.SelectObject(&m_fontCaption);
-  COLORREF oldColour = dc.SetTextColor(kCaptionText);
-  int oldMode = dc.SetBkMode(TRANSPARENT);
-  if (n > 0) dc.TextOut(25, 10, title, n);
+  SkinFillFrameStrips(dc, w, h, m_nCaptionHeight, kBorder, m_brBack);
+  SkinDrawCaptionTitle(dc, this, m_fontCaption, kCaptionText, kTitleMax);
   DrawCaptionButtons(&dc);
-  if (oldFont) dc.SelectObject(oldFont);
-  dc.SetTextColor(oldColour);
-  dc.SetBkMode(oldMode);
 }
 
 BOOL CRudIriDlg::OnNcActivate(BOOL) {
@@ -163,46 +107,20 @@ BOOL CRudIriDlg::OnNcActivate(BOOL) {
 }
 
 void CRudIriDlg::OnNcMouseMove(UINT hitTest, CPoint pt) {
-  int over = CaptionButtonAt(pt);
-  if (over != HOVER_NONE) {
-    if (over != HOVER_CLOSE || m_nCaptionHover != HOVER_CLOSE) {
-      CWindowDC dc(this);
-      DrawCaptionButtonHover(&dc, over);
-    }
-    m_nCaptionHover = over;
-  } else if (m_nCaptionHover != HOVER_NONE) {
-    CWindowDC dc(this);
-    DrawCaptionButtons(&dc);
-    m_nCaptionHover = HOVER_NONE;
-  }
+  m_titleButtons.OnMouseMove(pt, &m_nCaptionHover);
   CDialog::OnNcMouseMove(hitTest, pt);
 }
 
 void CRudIriDlg::OnNcLButtonUp(UINT hitTest, CPoint pt) {
-  int over = CaptionButtonAt(pt);
-  {
-    CWindowDC dc(this);
-    if (over != HOVER_NONE)
-      DrawCaptionButtonHover(&dc, over);
-    else
-      DrawCaptionButtons(&dc);
-  }
-  m_nCaptionHover = over;
+  m_titleButtons.OnButtonUp(pt, &m_nCaptionHover);
   CDialog::OnNcLButtonUp(hitTest, pt);
 }
 
 void CRudIriDlg::OnNcLButtonDown(UINT hitTest, CPoint pt) {
-  int over = CaptionButtonAt(pt);
-  {
-    CWindowDC dc(this);
-    if (over != HOVER_NONE)
-      DrawCaptionButtonPressed(&dc, over);
-    else
-      DrawCaptionButtons(&dc);
-  }
-  if (over == HOVER_CLOSE) {
+  int pressed = m_titleButtons.OnButtonDown(pt);
+  if (pressed == HOVER_CLOSE) {
     OnCancel();
-  } else if (over == HOVER_MINIMIZE) {
+  } else if (pressed == HOVER_MINIMIZE) {
     ShowWindow(SW_MINIMIZE);
     ShowWindow(SW_HIDE);
   }

@@ -84,6 +84,17 @@ CRudIriDlg::CRudIriDlg(CWnd* parent)
       m_nCaptionHeight(39),
       m_nCaptionHover(HOVER_NONE),
       m_oldSelected(),
+      m_captionPictures{{IDB_CAPTION_LOGO, &m_bmpLogo, &m_dcLogo, &m_oldSelected[0]},
+                        {IDB_BACKDROP, &m_bmpBackdrop, &m_dcBackdrop, &m_oldSelected[1]},
+                        {IDB_CLOSE, &m_bmpClose, &m_dcClose, &m_oldSelected[2]},
+                        {IDB_CLOSE_HOVER, &m_bmpCloseHover, &m_dcCloseHover, &m_oldSelected[3]},
+                        {IDB_MINIMIZE, &m_bmpMinimize, &m_dcMinimize, &m_oldSelected[4]},
+                        {IDB_MINIMIZE_HOVER, &m_bmpMinimizeHover, &m_dcMinimizeHover, &m_oldSelected[5]}},
+      // Every look copies a 16-pixel block; the minimise button's hover picture is drawn again at
+      // every move over it.
+      m_titleButtonTable{{HOVER_CLOSE, &m_rcClose, &m_dcClose, &m_dcCloseHover, 16, 16, false},
+                         {HOVER_MINIMIZE, &m_rcMinimize, &m_dcMinimize, &m_dcMinimizeHover, 16, 16, true}},
+      m_titleButtons(this, m_titleButtonTable, 2),
       m_nid(),
       m_bTrayAdded(false) {
   RegisterWindowClass();
@@ -129,15 +140,7 @@ void CRudIriDlg::DoDataExchange(CDataExchange* dx) {
 BOOL CRudIriDlg::OnInitDialog() {
   CDialog::OnInitDialog();
 
-  CMenu* menu = GetSystemMenu(FALSE);
-  CString about;
-  if (menu && about.LoadString(IDS_ABOUTBOX) && !about.IsEmpty()) {
-    menu->AppendMenu(MF_SEPARATOR);
-    menu->AppendMenu(MF_STRING, IDM_ABOUTBOX, about);
-  }
-  SetIcon(m_hIcon, TRUE);
-  SetIcon(m_hIcon, FALSE);
-
+  SkinCaptionWindowSetUp(this, m_hIcon, IDS_ABOUTBOX, IDM_ABOUTBOX);
   LoadCaptionBitmaps();
   BuildPaths();
   ReadStartupSettings();

@@ -5,6 +5,7 @@
 #pragma once
 #include "Afx.h"
 #include "SkinButton.h"
+#include "SkinCaption.h"
 #include "StatusEdit.h"
 
 class CRudIriDlg : public CDialog {
@@ -167,7 +168,12 @@ class CRudIriDlg : public CDialog {
   // The caption pictures, each in a memory context for the window's life.
   CBitmap m_bmpLogo, m_bmpBackdrop, m_bmpClose, m_bmpCloseHover, m_bmpMinimize, m_bmpMinimizeHover;
   CDC m_dcLogo, m_dcBackdrop, m_dcClose, m_dcCloseHover, m_dcMinimize, m_dcMinimizeHover;
-  HGDIOBJ m_oldSelected[6];
+  enum { kCaptionPictures = 6 };
+  HGDIOBJ m_oldSelected[kCaptionPictures];
+  SkinCaptionPicture m_captionPictures[kCaptionPictures];
+  // Close first, then minimise: the hit test's and the normal painting's order.
+  SkinTitleButton m_titleButtonTable[2];
+  SkinTitleButtons m_titleButtons;
   NOTIFYICONDATAA m_nid;
   bool m_bTrayAdded;
 

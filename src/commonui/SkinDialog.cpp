@@ -19,7 +19,6 @@ const int kCaptionHeight = 39;
 const int kFrame = 7;        // width of the painted side and bottom strips
 const int kCloseSize = 14;
 const int kClosePressed = 16;
-const int kLogoSize = 7;
 const int kTitleMax = 100;   // characters of the window text drawn
 
 // A picture of image\ beside the module into bmp and a memory context compatible with like.
@@ -36,19 +35,11 @@ bool LoadPicture(const char* folder, const char* name, CBitmap& bmp, CDC& mem, C
     ::DeleteObject(h);
     return false;
   }
-  if (!mem.CreateCompatibleDC(like)) {
+  if (!SkinSelectPicture(bmp, mem, like, old)) {
     bmp.DeleteObject();
     return false;
   }
-  *old = mem.SelectObject(&bmp);
   return true;
-}
-
-void ReleasePicture(CBitmap& bmp, CDC& mem, HGDIOBJ* old) {
-  if (mem.m_hDC && *old) mem.SelectObject(*old);
-  *old = NULL;
-  mem.DeleteDC();
-  bmp.DeleteObject();
 }
 
 }  // namespace
@@ -73,7 +64,9 @@ CSkinDialog::CSkinDialog(UINT templateId, CWnd* parent)
       m_oldLogo(NULL),
       m_oldClose(NULL),
       m_oldBackground(NULL),
-      m_oldCloseHover(NULL) {
+      m_oldCloseHover(NULL),
+      m_closeButton{CLOSE_HOVER, &m_rcClose, &m_dcClose, &m_dcCloseHover, kCloseSize, kClosePressed, false},
+      m_titleButtons(this, &m_closeButton, 1) {
   m_fontCaption.CreateFont(18, 0, 0, 0, 600, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "宋体");
   m_brClient.CreateSolidBrush(kClientColor);
@@ -114,10 +107,10 @@ BOOL CSkinDialog::OnInitDialog() {
 }
 
 void CSkinDialog::ReleasePictures() {
-  ReleasePicture(m_bmpLogo, m_dcLogo, &m_oldLogo);
-  ReleasePicture(m_bmpClose, m_dcClose, &m_oldClose);
-  ReleasePicture(m_bmpCloseHover, m_dcCloseHover, &m_oldCloseHover);
-  ReleasePicture(m_bmpBackground, m_dcBackground, &m_oldBackground);
+  SkinReleasePicture(m_bmpLogo, m_dcLogo, &m_oldLogo);
+  SkinReleasePicture(m_bmpClose, m_dcClose, &m_oldClose);
+  SkinReleasePicture(m_bmpCloseHover, m_dcCloseHover, &m_oldCloseHover);
+  SkinReleasePicture(m_bmpBackground, m_dcBackground, &m_oldBackground);
 }
 
 void CSkinDialog::OnNcCalcSize(BOOL calcValidRects, NCCALCSIZE_PARAMS* params) {
@@ -141,8 +134,7 @@ void CSkinDialog::OnNcPaint() {
   int w = rw.Width(), h = rw.Height();
 
   m_rcCaption.SetRect(0, 0, w - kFrame, m_nCaptionHeight);
-  dc.FillRect(&m_rcCaption, &m_brCaption);
-  if (m_dcLogo.m_hDC) dc.BitBlt(10, 16, kLogoSize, kLogoSize, &m_dcLogo, 0, 0, SRCCOPY);
+  SkinDrawCaptionStrip(dc, m_rcCaption, m_brCaption, m_dcLogo);
 
   CRect left(0, m_nCaptionHeight, kFrame, h);
   dc.FillRect(&left, &m_brClient);
@@ -155,15 +147,7 @@ void CSkinDialog::OnNcPaint() {
   dc.FillRect(&cornerLow, &m_brLight);
   dc.FillRect(&cornerHigh, &m_brLight);
 
-  char title[kTitleMax + 1] = "";
-  int n = GetWindowText(title, sizeof title);
-  if (n > 0) {
-    HGDIOBJ oldFont = dc.SelectObject(&m_fontCaption);
-    dc.SetTextColor(kCaptionTextColor);
-    dc.SetBkMode(TRANSPARENT);
-    dc.TextOut(25, 10, title, n);
-    if (oldFont) dc.SelectObject(oldFont);
-  }
+  SkinDrawCaptionTitle(dc, this, m_fontCaption, kCaptionTextColor, kTitleMax);
   DrawCloseButton(&dc);
 }
 
@@ -172,73 +156,31 @@ BOOL CSkinDialog::OnNcActivate(BOOL) {
   return TRUE;
 }
 
-void CSkinDialog::DrawCloseButton(CDC* dc) {
-  if (dc && m_dcClose.m_hDC)
-    dc->BitBlt(m_rcClose.left, m_rcClose.top, kCloseSize, kCloseSize, &m_dcClose, 0, 0, SRCCOPY);
-}
+void CSkinDialog::DrawCloseButton(CDC* dc) { m_titleButtons.DrawNormal(dc); }
 
 void CSkinDialog::DrawTitleButtons(CDC* dc, int state) {
-  if (dc && state == CLOSE_HOVER && m_dcCloseHover.m_hDC)
-    dc->BitBlt(m_rcClose.left, m_rcClose.top, kCloseSize, kCloseSize, &m_dcCloseHover, 0, 0, SRCCOPY);
+  if (state == CLOSE_HOVER) m_titleButtons.DrawHover(dc, CLOSE_HOVER);
 }
 
 void CSkinDialog::DrawCloseButtonDown(CDC* dc, int state) {
-  if (!dc || !m_dcClose.m_hDC) return;
   if (state == CLOSE_HOVER)
-    dc->BitBlt(m_rcClose.left, m_rcClose.top, kClosePressed, kClosePressed, &m_dcClose, 0, 0, SRCCOPY);
+    m_titleButtons.DrawPressed(dc, CLOSE_HOVER);
   else if (state == CLOSE_NORMAL)
-    DrawCloseButton(dc);
-}
-
-CPoint CSkinDialog::ToWindow(CPoint screen) const {
-  CRect rw;
-  GetWindowRect(&rw);
-  return CPoint(screen.x - rw.left, screen.y - rw.top);
+    m_titleButtons.DrawNormal(dc);
 }
 
 void CSkinDialog::OnNcMouseMove(UINT hitTest, CPoint pt) {
-  CPoint p = ToWindow(pt);
-  if (m_rcClose.PtInRect(p)) {
-    if (m_nCloseState != CLOSE_HOVER) {
-      CWindowDC dc(this);
-      DrawTitleButtons(&dc, CLOSE_HOVER);
-      m_nCloseState = CLOSE_HOVER;
-    }
-  } else if (m_nCloseState != CLOSE_NORMAL) {
-    CWindowDC dc(this);
-    DrawCloseButton(&dc);
-    m_nCloseState = CLOSE_NORMAL;
-  }
+  m_titleButtons.OnMouseMove(pt, &m_nCloseState);
   CDialog::OnNcMouseMove(hitTest, pt);
 }
 
 void CSkinDialog::OnNcLButtonUp(UINT hitTest, CPoint pt) {
-  CPoint p = ToWindow(pt);
-  {
-    CWindowDC dc(this);
-    if (m_rcClose.PtInRect(p)) {
-      DrawTitleButtons(&dc, CLOSE_HOVER);
-      m_nCloseState = CLOSE_HOVER;
-    } else {
-      DrawCloseButton(&dc);
-      m_nCloseState = CLOSE_NORMAL;
-    }
-  }
+  m_titleButtons.OnButtonUp(pt, &m_nCloseState);
   CDialog::OnNcLButtonUp(hitTest, pt);
 }
 
 void CSkinDialog::OnNcLButtonDown(UINT hitTest, CPoint pt) {
-  CPoint p = ToWindow(pt);
-  if (m_rcClose.PtInRect(p)) {
-    {
-      CWindowDC dc(this);
-      DrawCloseButtonDown(&dc, CLOSE_HOVER);
-    }
-    OnCancel();
-  } else {
-    CWindowDC dc(this);
-    DrawCloseButtonDown(&dc, CLOSE_NORMAL);
-  }
+  if (m_titleButtons.OnButtonDown(pt) == CLOSE_HOVER) OnCancel();
   CDialog::OnNcLButtonDown(hitTest, pt);
 }
 

@@ -3,6 +3,7 @@
 // pictures in the image\ folder beside the module that shows the dialog.
 #pragma once
 #include "Afx.h"
+#include "SkinCaption.h"
 
 class CSkinDialog : public CDialog {
  public:
@@ -52,8 +53,6 @@ class CSkinDialog : public CDialog {
   int m_nCaptionHeight;
 
  private:
-  // A screen point in window coordinates.
-  CPoint ToWindow(CPoint screen) const;
   void ReleasePictures();
 
   // What each memory context held before its picture went in, selected back before release.
@@ -61,6 +60,9 @@ class CSkinDialog : public CDialog {
   HGDIOBJ m_oldClose;
   HGDIOBJ m_oldBackground;
   HGDIOBJ m_oldCloseHover;
+  // The close button as a caption button, its state m_nCloseState.
+  SkinTitleButton m_closeButton;
+  SkinTitleButtons m_titleButtons;
 
   DECLARE_MESSAGE_MAP()
 };

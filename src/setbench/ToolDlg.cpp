@@ -13,7 +13,6 @@ namespace {
 const char kTag[] = "TOOL";
 const int kCloseSize = 14;
 const int kClosePressed = 16;
-const int kMarkSize = 7;
 const int kFrame = 3;
 const int kTitleMax = 99;
 
@@ -45,7 +44,12 @@ CToolDlg::CToolDlg(CWnd* parent)
       m_nCloseState(CLOSE_NORMAL),
       m_oldMark(NULL),
       m_oldClose(NULL),
-      m_oldCloseHover(NULL) {
+      m_oldCloseHover(NULL),
+      m_captionPictures{{IDB_TITLE_MARK, &m_bmpMark, &m_dcMark, &m_oldMark},
+                        {IDB_CLOSE_NORMAL, &m_bmpClose, &m_dcClose, &m_oldClose},
+                        {IDB_CLOSE_HOVER, &m_bmpCloseHover, &m_dcCloseHover, &m_oldCloseHover}},
+      m_closeButton{CLOSE_HOVER, &m_rcClose, &m_dcClose, &m_dcCloseHover, kCloseSize, kClosePressed, false},
+      m_titleButtons(this, &m_closeButton, 1) {
   m_fontTitle.CreateFont(16, 0, 0, 0, 600, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "宋体");
   m_fontButton.CreateFont(22, 0, 0, 0, 551, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
@@ -55,7 +59,7 @@ CToolDlg::CToolDlg(CWnd* parent)
   m_hIcon = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDI_TOOL));
 }
 
-CToolDlg::~CToolDlg() { ReleaseCaptionBitmaps(); }
+CToolDlg::~CToolDlg() { SkinReleaseCaptionPictures(m_captionPictures, kCaptionPictures); }
 
 void CToolDlg::DoDataExchange(CDataExchange* dx) {
   CDialog::DoDataExchange(dx);
@@ -66,15 +70,8 @@ void CToolDlg::DoDataExchange(CDataExchange* dx) {
 
 BOOL CToolDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  CMenu* menu = GetSystemMenu(FALSE);
-  CString about;
-  if (menu && about.LoadString(IDS_ABOUTBOX) && !about.IsEmpty()) {
-    menu->AppendMenu(MF_SEPARATOR);
-    menu->AppendMenu(MF_STRING, IDM_ABOUTBOX, about);
-  }
-  SetIcon(m_hIcon, TRUE);
-  SetIcon(m_hIcon, FALSE);
-  LoadCaptionBitmaps();
+  SkinCaptionWindowSetUp(this, m_hIcon, IDS_ABOUTBOX, IDM_ABOUTBOX);
+  SkinLoadCaptionPictures(this, m_captionPictures, kCaptionPictures, kTag, "bitmap");
   static const char* const kTabs[MyTabCtrl::PAGE_COUNT] = {"通讯管理", "商户管理", "系统管理", "功能管理"};
   for (int i = 0; i < MyTabCtrl::PAGE_COUNT; ++i) m_tab.InsertItem(i, kTabs[i]);
   m_tab.InitPages();
@@ -87,43 +84,8 @@ BOOL CToolDlg::OnInitDialog() {
   return TRUE;
 }
 
-void CToolDlg::LoadCaptionBitmaps() {
-  CWindowDC dc(this);
-  struct {
-    CBitmap* bmp;
-    CDC* mem;
-    HGDIOBJ* old;
-    UINT id;
-  } const pictures[] = {{&m_bmpMark, &m_dcMark, &m_oldMark, IDB_TITLE_MARK},
-                        {&m_bmpClose, &m_dcClose, &m_oldClose, IDB_CLOSE_NORMAL},
-                        {&m_bmpCloseHover, &m_dcCloseHover, &m_oldCloseHover, IDB_CLOSE_HOVER}};
-  for (const auto& p : pictures) {
-    if (!p.bmp->LoadBitmap(p.id) || !p.mem->CreateCompatibleDC(&dc)) {
-      LOG_ERROR(kTag, "bitmap %u cannot be loaded", p.id);
-      continue;
-    }
-    *p.old = p.mem->SelectObject(p.bmp);
-  }
-}
-
-void CToolDlg::ReleaseCaptionBitmaps() {
-  struct {
-    CBitmap* bmp;
-    CDC* mem;
-    HGDIOBJ* old;
-  } const pictures[] = {{&m_bmpMark, &m_dcMark, &m_oldMark},
-                        {&m_bmpClose, &m_dcClose, &m_oldClose},
-                        {&m_bmpCloseHover, &m_dcCloseHover, &m_oldCloseHover}};
-  for (const auto& p : pictures) {
-    if (p.mem->m_hDC && *p.old) p.mem->SelectObject(*p.old);
-    *p.old = NULL;
-    p.mem->DeleteDC();
-    p.bmp->DeleteObject();
-  }
-}
-
 void CToolDlg::OnDestroy() {
-  ReleaseCaptionBitmaps();
+  SkinReleaseCaptionPictures(m_captionPictures, kCaptionPictures);
   CDialog::OnDestroy();
 }
 
@@ -195,23 +157,10 @@ void CToolDlg::OnNcPaint() {
   CRect rw;
   GetWindowRect(&rw);
   int w = rw.Width(), h = rw.Height();
-  CRect caption(0, 0, w, CAPTION_HEIGHT);
-  dc.FillRect(&caption, &m_brCaption);
-  if (m_dcMark.m_hDC) dc.BitBlt(10, 16, kMarkSize, kMarkSize, &m_dcMark, 0, 0, SRCCOPY);
-  char title[kTitleMax + 1] = "";
-  int n = GetWindowText(title, sizeof title);
-  if (n > 0) {
-    HGDIOBJ oldFont = dc.SelectObject(&m_fontTitle);
-    dc.SetBkMode(TRANSPARENT);
-    dc.SetTextColor(m_crTitle);
-    dc.TextOut(25, 10, title, n);
-    if (oldFont) dc.SelectObject(oldFont);
-  }
-  CRect left(0, CAPTION_HEIGHT, kFrame, h), right(w - kFrame, CAPTION_HEIGHT, w, h), bottom(0, h - kFrame, w, h);
-  dc.FillRect(&left, &m_brFrame);
-  dc.FillRect(&right, &m_brFrame);
-  dc.FillRect(&bottom, &m_brFrame);
-  DrawClose(&dc, &m_dcClose, kCloseSize);
+  SkinDrawCaptionStrip(dc, CRect(0, 0, w, CAPTION_HEIGHT), m_brCaption, m_dcMark);
+  SkinDrawCaptionTitle(dc, this, m_fontTitle, m_crTitle, kTitleMax);
+  SkinFillFrameStrips(dc, w, h, CAPTION_HEIGHT, kFrame, m_brFrame);
+  m_titleButtons.DrawNormal(&dc);
 }
 
 BOOL CToolDlg::OnNcActivate(BOOL) {
@@ -219,54 +168,22 @@ BOOL CToolDlg::OnNcActivate(BOOL) {
   return TRUE;
 }
 
-void CToolDlg::DrawClose(CDC* dc, CDC* picture, int size) {
-  if (dc && picture->m_hDC) dc->BitBlt(m_rcClose.left, m_rcClose.top, size, size, picture, 0, 0, SRCCOPY);
-}
-
-CPoint CToolDlg::ToWindow(CPoint screen) const {
-  CRect rw;
-  GetWindowRect(&rw);
-  return CPoint(screen.x - rw.left, screen.y - rw.top);
-}
-
 void CToolDlg::OnNcMouseMove(UINT hitTest, CPoint pt) {
-  bool inside = m_rcClose.PtInRect(ToWindow(pt)) != FALSE;
-  if (inside && m_nCloseState != CLOSE_HOVER) {
-    CWindowDC dc(this);
-    DrawClose(&dc, &m_dcCloseHover, kCloseSize);
-    m_nCloseState = CLOSE_HOVER;
-  } else if (!inside && m_nCloseState == CLOSE_HOVER) {
-    CWindowDC dc(this);
-    DrawClose(&dc, &m_dcClose, kCloseSize);
-    m_nCloseState = CLOSE_NORMAL;
-  }
+  m_titleButtons.OnMouseMove(pt, &m_nCloseState);
   CDialog::OnNcMouseMove(hitTest, pt);
 }
 
 void CToolDlg::OnNcLButtonDown(UINT hitTest, CPoint pt) {
-  if (m_rcClose.PtInRect(ToWindow(pt))) {
-    {
-      CWindowDC dc(this);
-      DrawClose(&dc, &m_dcClose, kClosePressed);
-    }
+  if (m_titleButtons.OnButtonDown(pt) == CLOSE_HOVER) {
     // At once: the default handling would first track the button until it is released.
     OnCancel();
     return;
-  }
-  {
-    CWindowDC dc(this);
-    DrawClose(&dc, &m_dcClose, kCloseSize);
   }
   CDialog::OnNcLButtonDown(hitTest, pt);
 }
 
 void CToolDlg::OnNcLButtonUp(UINT hitTest, CPoint pt) {
-  bool inside = m_rcClose.PtInRect(ToWindow(pt)) != FALSE;
-  {
-    CWindowDC dc(this);
-    DrawClose(&dc, inside ? &m_dcCloseHover : &m_dcClose, kCloseSize);
-  }
-  m_nCloseState = inside ? CLOSE_HOVER : CLOSE_NORMAL;
+  m_titleButtons.OnButtonUp(pt, &m_nCloseState);
   CDialog::OnNcLButtonUp(hitTest, pt);
 }
 

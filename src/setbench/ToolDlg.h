@@ -4,6 +4,7 @@
 #include "Afx.h"
 #include "MyTabCtrl.h"
 #include "SkinButton.h"
+#include "SkinCaption.h"
 
 class CToolDlg : public CDialog {
  public:
@@ -50,11 +51,11 @@ class CToolDlg : public CDialog {
   int m_nCloseState;
 
  private:
-  void LoadCaptionBitmaps();
-  void ReleaseCaptionBitmaps();
-  void DrawClose(CDC* dc, CDC* picture, int size);
-  CPoint ToWindow(CPoint screen) const;
   HGDIOBJ m_oldMark, m_oldClose, m_oldCloseHover;
+  enum { kCaptionPictures = 3 };
+  SkinCaptionPicture m_captionPictures[kCaptionPictures];
+  SkinTitleButton m_closeButton;
+  SkinTitleButtons m_titleButtons;
 
   DECLARE_MESSAGE_MAP()
 };
