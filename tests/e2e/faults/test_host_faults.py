@@ -1,9 +1,10 @@
-"""Trades on terminals side by side against hosts that spoil a fifth of their messages, then the host's
-ledger reconciled with what each terminal kept (the secrets scan reads what they leave afterwards).
-KIVO_FAULT_TERMINALS terminals run KIVO_FAULT_TRADES trades each from KIVO_FAULT_SEED (printed, so a run
-can be repeated); scripts/soak.sh runs the long form. The mix: 70% consume, 10% void, 10% balance, 5%
-refund, 5% sign-in or settlement. After the trades the hosts stop faulting and one balance inquiry per
-terminal sends whatever reversal is left."""
+"""Trades started in cashdesk.exe as a cashier starts them, on terminals side by side against hosts that
+spoil a fifth of their messages, then the host's ledger reconciled with what each terminal kept (the
+secrets scan reads what they leave afterwards). KIVO_FAULT_TRADES trades in all, spread over
+KIVO_FAULT_TERMINALS terminals, from KIVO_FAULT_SEED (printed, so a run can be repeated); scripts/soak.sh
+runs the long form. The mix: 70% consume, 10% void, 10% balance, 5% refund, 5% sign-in or settlement; a
+cashier signed out by a settlement signs in again before the next trade. After the trades the hosts stop
+faulting and one balance inquiry per terminal sends whatever reversal is left."""
 
 import os
 import random
@@ -17,7 +18,7 @@ import terminal as tm
 from engine_fixture import text
 
 TERMINALS = int(os.environ.get("KIVO_FAULT_TERMINALS", "8"))
-TRADES = int(os.environ.get("KIVO_FAULT_TRADES", "8"))
+TRADES = int(os.environ.get("KIVO_FAULT_TRADES", "64"))
 SEED = int(os.environ.get("KIVO_FAULT_SEED", str(int(time.time()) % 100000)))
 DISPLAYS = os.environ.get("KIVO_E2E_DISPLAYS", "").split()
 
@@ -54,6 +55,8 @@ def run_terminal(term, seed, count, settled, errors):
                     code = tm.CONSUME
                 else:
                     voucher = text(rng.choice(open_sales)["resF011"])
+            if not term.signed_in():
+                term.sign_in()
             before = term.journal()
             batch = term.settings()["TERMINF"].get("BATCH_NO")
             t = term.trade(code, card=card, amount=amount, voucher=voucher)
@@ -61,6 +64,8 @@ def run_terminal(term, seed, count, settled, errors):
                 settled[batch] = before
             say("%s: %r" % (term.name, t))
         term.host.faulting = False
+        if not term.signed_in():
+            term.sign_in()
         term.trade(tm.BALANCE, card=tm.CARDS[0])
     except Exception as e:  # reported by the test, with the terminal's name
         errors.append("%s: %s: %s" % (term.name, type(e).__name__, e))
@@ -68,7 +73,8 @@ def run_terminal(term, seed, count, settled, errors):
 
 class HostFaults(unittest.TestCase):
     def test_trades_under_host_faults_reconcile_with_the_host(self):
-        say("host faults: %d terminals of %d trades, seed %d" % (TERMINALS, TRADES, SEED))
+        counts = [TRADES // TERMINALS + (1 if i < TRADES % TERMINALS else 0) for i in range(TERMINALS)]
+        say("host faults: %d trades on %d terminals (%s), seed %d" % (TRADES, TERMINALS, counts, SEED))
         terms = []
         for i in range(TERMINALS):
             host = tm.FaultHost(SEED * 100 + i, keys=tm.Terminal.keys())
@@ -76,28 +82,18 @@ class HostFaults(unittest.TestCase):
             terms.append(tm.Terminal("fault%d" % i, display=display, host=host))
             self.addCleanup(terms[-1].remove_prefix)
             self.addCleanup(terms[-1].close)
-        errors = []
-
-        def start(term):
-            try:
-                term.start()
-            except Exception as e:  # reported below, with the terminal's name
-                errors.append("%s: start: %s: %s" % (term.name, type(e).__name__, e))
-
-        starts = [threading.Thread(target=start, args=(t,)) for t in terms]
-        for th in starts:
-            th.start()
-        for th in starts:
-            th.join()
+        errors = tm.start_all(terms)
         self.assertEqual(errors, [])
+        started = time.monotonic()
         settled = [dict() for _ in terms]
-        runs = [threading.Thread(target=run_terminal, args=(t, SEED * 100 + i, TRADES, settled[i], errors))
+        runs = [threading.Thread(target=run_terminal, args=(t, SEED * 100 + i, counts[i], settled[i], errors))
                 for i, t in enumerate(terms)]
         for th in runs:
             th.start()
         for th in runs:
             th.join()
         self.assertEqual(errors, [])
+        took = time.monotonic() - started
 
         kinds, codes, faults = {}, {}, {k: 0 for k in tm.FaultHost.KINDS}
         mismatches = {}
@@ -109,12 +105,13 @@ class HostFaults(unittest.TestCase):
                 faults[k] += n
             for name, keys in ledger.reconcile(term, batches).items():
                 mismatches.setdefault(name, []).extend((term.name, k) for k in keys)
-        say("trades by code: %s" % dict(sorted(kinds.items())))
+        say("trades by code: %s in %.0f s; sign-ins after a settlement or a spoiled one: %d" % (
+            dict(sorted(kinds.items())), took, sum(len(t.sign_ins) - 1 for t in terms)))
         say("results by response code: %s" % dict(sorted((str(k), v) for k, v in codes.items())))
         say("faults by kind: %s" % faults)
         for name, found in mismatches.items():
             say("%s: %d" % (name, len(found)))
-        self.assertEqual(sum(kinds.values()), TERMINALS * TRADES)
+        self.assertEqual(sum(kinds.values()), TRADES)
         if sum(faults.values()) >= len(faults):
             self.assertEqual([k for k, n in faults.items() if n == 0], [], "every kind of fault was dealt")
         self.assertEqual({k: v for k, v in mismatches.items() if v}, {})

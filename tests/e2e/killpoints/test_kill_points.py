@@ -1,10 +1,11 @@
-"""Trades whose caller is ended at once (the Unix process of the Wine process killed, as TerminateProcess
-ends it: no library is told) at a seeded point: while the host holds its reply; 0 to 300 ms after the
-reply went (MAC check, receipt, journal append, tmplog removal, void mark, print); inside a settlement;
-the moment setbench.ini is rewritten. After each kill the files must be whole: tmplog absent or 6,756
-bytes that load, every key of setbench.ini readable, the daily flags absent or 8 bytes. After the last
-one an inquiry runs, tradelog must be whole 9,092-byte records that parse, and the host's ledger must
-agree with the terminal's. KIVO_KILL_TERMINALS terminals of KIVO_KILL_TRADES kills, from KIVO_KILL_SEED."""
+"""Trades started in cashdesk.exe as a cashier starts them, and cashdesk.exe ended at once in each (the Unix
+process of the Wine process killed, as TerminateProcess ends it: no library is told) at a seeded point:
+while the host holds its reply; 0 to 300 ms after the reply went (MAC check, receipt, journal append, tmplog
+removal, void mark, print); inside a settlement; the moment setbench.ini is rewritten. After each kill the
+files must be whole: tmplog absent or 6,756 bytes that load, every key of setbench.ini readable, the daily
+flags absent or 8 bytes; then cashdesk.exe is started again and the operator signs in. After the last one an
+inquiry runs, tradelog must be whole 9,092-byte records that parse, and the host's ledger must agree with the
+terminal's. KIVO_KILL_TERMINALS terminals of KIVO_KILL_TRADES kills, from KIVO_KILL_SEED."""
 
 import os
 import random
@@ -31,7 +32,7 @@ def say(line):
 
 
 class KillHost(tm.FaultHost):
-    """A host that ends the trade's caller at the armed point; otherwise it answers every message."""
+    """A host that ends cashdesk.exe at the armed point; otherwise it answers every message."""
 
     def __init__(self, seed, **kw):
         super().__init__(seed, share=0.0, **kw)
@@ -68,7 +69,7 @@ class KillHost(tm.FaultHost):
 
 
 def watch_rewrite(term, host, done, nth):
-    """Ends the caller the moment setbench.ini or its temporary copy changes for the nth time in the trade
+    """Ends cashdesk.exe the moment setbench.ini or its temporary copy changes for the nth time in the trade
     (the dispatcher's KIVO_ISOPEN, CUR_RVS before the request, STANS after the exchange, ...)."""
     path = term.path("setbench.ini")
     last, seen = os.stat(path).st_mtime_ns, 0
@@ -124,8 +125,9 @@ def run_terminal(term, seed, count, report, errors):
     try:
         rng = random.Random(seed)
         keys = {s: list(v) for s, v in term.settings().items()}
-        term.trade(tm.SIGN_IN)
         for _ in range(count):
+            if not term.signed_in():
+                term.sign_in()  # after a settlement
             point = rng.choice(POINTS)
             code, kinds, voucher = tm.CONSUME, ("sale",), None
             if point == "settlement":
@@ -138,7 +140,7 @@ def run_terminal(term, seed, count, report, errors):
                 elif pick < 0.3:
                     code, kinds = tm.REFUND, ("refund",)
             call = term.begin(code, card=rng.choice(tm.CARDS), amount=rng.randint(1, 99999), voucher=voucher)
-            term.host.arm(point, kinds, call["proc"])
+            term.host.arm(point, kinds, term.desk)
             done = threading.Event()
             watcher = None
             if point == "cfg_rewrite":
@@ -153,6 +155,10 @@ def run_terminal(term, seed, count, report, errors):
             problems = file_problems(term, keys)
             report["problems"].extend("%s after a kill %s: %s" % (term.name, term.host.killed, p) for p in problems)
             say("%s: %s -> %r killed %s" % (term.name, point, t, term.host.killed))
+            if t.killed:
+                term.start_desk()
+        if not term.signed_in():
+            term.sign_in()
         t = term.trade(tm.BALANCE, card=tm.CARDS[0])
         report["inquiry"] = t
         report["problems"].extend("%s: %s" % (term.name, p) for p in journal_problems(term))
@@ -169,19 +175,7 @@ class KillPoints(unittest.TestCase):
                                      settings={"KIVO_MODEL": "1"}))
             self.addCleanup(terms[-1].remove_prefix)
             self.addCleanup(terms[-1].close)
-        errors = []
-
-        def start(term):
-            try:
-                term.start()
-            except Exception as e:  # reported below, with the terminal's name
-                errors.append("%s: start: %s: %s" % (term.name, type(e).__name__, e))
-
-        threads = [threading.Thread(target=start, args=(t,)) for t in terms]
-        for th in threads:
-            th.start()
-        for th in threads:
-            th.join()
+        errors = tm.start_all(terms)
         self.assertEqual(errors, [])
         reports = [{"kills": [], "problems": []} for _ in terms]
         threads = [threading.Thread(target=run_terminal, args=(t, SEED * 100 + i, TRADES, reports[i], errors))

@@ -1,7 +1,8 @@
-"""The writers of the settings files at once: trades (the dispatcher's KIVO_ISOPEN, the engine's STANS and
-CUR_RVS), the agent in Hostkeep polling back to back (FREQUENCY, KIVO_ISOPEN) and parameter-update queues
-(tunewise.ini lines applied before every trade), for KIVO_WRITERS_SECONDS. A reader watches both files all
-the while: every key stays present, and each watched key holds a value that one of the writers wrote."""
+"""The writers of the settings files at once: trades as fast as the dispatcher takes them, through its driver
+(the dispatcher's KIVO_ISOPEN, the engine's STANS and CUR_RVS), the agent in Hostkeep polling back to back
+(FREQUENCY, KIVO_ISOPEN) and parameter-update queues (tunewise.ini lines applied before every trade), for
+KIVO_WRITERS_SECONDS. A reader watches both files all the while: every key stays present, and each watched key
+holds a value that one of the writers wrote."""
 
 import json
 import os
@@ -23,7 +24,7 @@ def say(line):
 
 class Writers(unittest.TestCase):
     def test_every_key_stays_readable_with_a_value_one_of_the_writers_wrote(self):
-        term = tm.Terminal("writers", settings={"KIVO_MODEL": "1", "WRITER_MARK": "0"}, frequency="0")
+        term = tm.Terminal("writers", settings={"KIVO_MODEL": "1", "WRITER_MARK": "0"}, frequency="0", desk=False)
         self.addCleanup(term.remove_prefix)
         self.addCleanup(term.close)
         term.start()
@@ -83,7 +84,7 @@ class Writers(unittest.TestCase):
             i = 0
             while time.monotonic() < end:
                 i += 1
-                term.trade(tm.CONSUME if i % 2 else tm.BALANCE, amount=100 + i)
+                term.dispatch(tm.CONSUME if i % 2 else tm.BALANCE, amount=100 + i)
                 counts["trades"] += 1
         finally:
             stop.set()
