@@ -386,8 +386,11 @@ class Terminal:
         hwnd = self.ui.wait_window(cls=MAIN_CLASS, timeout=0.5)
         return hwnd if hwnd and self.ui.text(hwnd).endswith("[%s]" % ef.TERM) else None
 
+    def desk_running(self):
+        return self.desk is not None and self.desk.poll() is None
+
     def _desk_state(self):
-        return "running" if self.desk is not None and self.desk.poll() is None else "ended"
+        return "running" if self.desk_running() else "ended"
 
     def dismiss_boxes(self):
         """A box up at the start (none is expected): its text kept, then closed, as a cashier would."""

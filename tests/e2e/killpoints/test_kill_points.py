@@ -151,6 +151,8 @@ def run_terminal(term, seed, count, report, errors):
             if watcher:
                 watcher.join()
             term.host.disarm()
+            if not t.killed and not term.desk_running():
+                t.killed = True  # ended the moment after it showed its result
             report["kills"].append(term.host.killed)
             problems = file_problems(term, keys)
             report["problems"].extend("%s after a kill %s: %s" % (term.name, term.host.killed, p) for p in problems)
