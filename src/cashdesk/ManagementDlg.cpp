@@ -10,6 +10,7 @@
 #include "BackOfficeIds.h"
 #include "CashdeskGlobals.h"
 #include "CfgFile.h"
+#include "DialogKeys.h"
 #include "IniSectionKeys.h"
 #include "NoteLog.h"
 #include "OperDlg.h"
@@ -27,10 +28,14 @@ const int kLineMax = 1024;          // a line of the file display: at most 1,023
 const size_t kAppendChunk = 32768;  // lines are appended in pieces of about this size
 const DWORD kAgentRestartWaitMs = 3000;
 
-const UINT kButtonIds[12] = {IDC_MANAGEMENT_VIEW_LOG,       IDC_MANAGEMENT_CLEAR_LOG,    IDC_MANAGEMENT_PRINT_PARAMS,
-                             IDC_MANAGEMENT_ADD_OPER,       IDC_MANAGEMENT_DELETE_OPER,  IDC_MANAGEMENT_LIST_OPERS,
-                             IDC_MANAGEMENT_OPER_PASSWORD,  IDC_MANAGEMENT_SUPER_PASSWORD, IDC_MANAGEMENT_SETTLE_SLIPS,
-                             IDC_MANAGEMENT_UPGRADE,        IDC_MANAGEMENT_RESTART_AGENT, IDCANCEL};
+// The buttons in the order of m_btn, each with its key; 0 and R reach the two hidden ones.
+const DialogKey kKeys[] = {{'1', IDC_MANAGEMENT_VIEW_LOG},       {'2', IDC_MANAGEMENT_CLEAR_LOG},
+                           {'3', IDC_MANAGEMENT_PRINT_PARAMS},   {'4', IDC_MANAGEMENT_ADD_OPER},
+                           {'5', IDC_MANAGEMENT_DELETE_OPER},    {'6', IDC_MANAGEMENT_LIST_OPERS},
+                           {'7', IDC_MANAGEMENT_OPER_PASSWORD},  {'8', IDC_MANAGEMENT_SUPER_PASSWORD},
+                           {'9', IDC_MANAGEMENT_SETTLE_SLIPS},   {'0', IDC_MANAGEMENT_UPGRADE},
+                           {'R', IDC_MANAGEMENT_RESTART_AGENT},  {'Q', IDCANCEL}};
+constexpr int kKeyCount = sizeof kKeys / sizeof kKeys[0];
 
 // The field text of a response record (no terminator when full).
 CString FieldString(const char* field, int width) { return CString(field, (int)strnlen(field, (size_t)width)); }
@@ -63,7 +68,8 @@ CManagementDlg::CManagementDlg(CWnd* parent) : CSkinDialog(IDD_MANAGEMENT, paren
 
 void CManagementDlg::DoDataExchange(CDataExchange* dx) {
   CSkinDialog::DoDataExchange(dx);
-  for (int i = 0; i < 12; ++i) DDX_Control(dx, (int)kButtonIds[i], m_btn[i]);
+  static_assert(kKeyCount == sizeof m_btn / sizeof m_btn[0], "a key for every button");
+  for (int i = 0; i < kKeyCount; ++i) DDX_Control(dx, (int)kKeys[i].command, m_btn[i]);
   DDX_Control(dx, IDC_MANAGEMENT_TEXT, m_editText);
   DDX_Text(dx, IDC_MANAGEMENT_TEXT, m_strText);
 }
@@ -78,33 +84,10 @@ BOOL CManagementDlg::OnInitDialog() {
   return TRUE;
 }
 
-UINT CManagementDlg::CommandOfKey(UINT vk) {
-  static const UINT kDigits[10] = {IDC_MANAGEMENT_UPGRADE,        IDC_MANAGEMENT_VIEW_LOG,     IDC_MANAGEMENT_CLEAR_LOG,
-                                   IDC_MANAGEMENT_PRINT_PARAMS,   IDC_MANAGEMENT_ADD_OPER,     IDC_MANAGEMENT_DELETE_OPER,
-                                   IDC_MANAGEMENT_LIST_OPERS,     IDC_MANAGEMENT_OPER_PASSWORD, IDC_MANAGEMENT_SUPER_PASSWORD,
-                                   IDC_MANAGEMENT_SETTLE_SLIPS};
-  if (vk >= '0' && vk <= '9') return kDigits[vk - '0'];
-  if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) return kDigits[vk - VK_NUMPAD0];
-  if (vk == 'Q') return IDCANCEL;
-  if (vk == 'R') return IDC_MANAGEMENT_RESTART_AGENT;
-  return 0;
-}
+UINT CManagementDlg::CommandOfKey(UINT vk) { return DialogKeyCommand(kKeys, kKeyCount, vk); }
 
 BOOL CManagementDlg::PreTranslateMessage(MSG* msg) {
-  bool key = msg->message == WM_KEYDOWN || msg->message == WM_KEYUP || msg->message == WM_CHAR;
-  if (key && msg->wParam == VK_RETURN) return TRUE;
-  if (msg->message == WM_KEYDOWN) {
-    UINT command = CommandOfKey((UINT)msg->wParam);
-    if (command == IDCANCEL) {
-      OnCancel();
-      return TRUE;
-    }
-    if (command != 0) {
-      // The same path as the button's click, visible or not.
-      SendMessage(WM_COMMAND, MAKEWPARAM(command, BN_CLICKED), 0);
-      return TRUE;
-    }
-  }
+  if (TranslateDialogKey(this, msg, kKeys, kKeyCount)) return TRUE;
   return CSkinDialog::PreTranslateMessage(msg);
 }
 

@@ -5,6 +5,7 @@
 
 #include "BackOfficeIds.h"
 #include "CashdeskGlobals.h"
+#include "DialogKeys.h"
 #include "JournalText.h"
 #include "NoteLog.h"
 #include "TracePrint.h"
@@ -17,6 +18,9 @@ const int kFields[6] = {IDC_SUM_SALE_COUNT, IDC_SUM_SALE_SUM,    IDC_SUM_VOID_CO
 const int kCategoryLabels[3] = {IDC_SUM_SALE_LABEL, IDC_SUM_VOID_LABEL, IDC_SUM_REFUND_LABEL};
 const int kFieldLabels[6] = {IDC_SUM_SALE_COUNT_LABEL, IDC_SUM_SALE_SUM_LABEL,    IDC_SUM_VOID_COUNT_LABEL,
                              IDC_SUM_VOID_SUM_LABEL,   IDC_SUM_REFUND_COUNT_LABEL, IDC_SUM_REFUND_SUM_LABEL};
+
+const DialogKey kKeys[] = {{'1', IDC_SUM_PRINT}, {'2', IDCANCEL}};
+const int kKeyCount = sizeof kKeys / sizeof kKeys[0];
 
 bool IsOneOf(int id, const int* ids, int n) {
   for (int i = 0; i < n; ++i)
@@ -108,18 +112,7 @@ void CSumDlg::OnPrint() {
 }
 
 BOOL CSumDlg::PreTranslateMessage(MSG* msg) {
-  bool key = msg->message == WM_KEYDOWN || msg->message == WM_KEYUP || msg->message == WM_CHAR;
-  if (key && msg->wParam == VK_RETURN) return TRUE;
-  if (msg->message == WM_KEYDOWN) {
-    if (msg->wParam == '1' || msg->wParam == VK_NUMPAD1) {
-      OnPrint();
-      return TRUE;
-    }
-    if (msg->wParam == '2' || msg->wParam == VK_NUMPAD2) {
-      EndDialog(IDCANCEL);
-      return TRUE;
-    }
-  }
+  if (TranslateDialogKey(this, msg, kKeys, kKeyCount)) return TRUE;
   return CSkinDialog::PreTranslateMessage(msg);
 }
 
