@@ -99,6 +99,7 @@ def reconcile(term, settled, totals=True):
         if totals and (got is None or (got["debit_amount"], got["debit_count"], got["credit_amount"],
                                        got["credit_count"]) != want):
             out["settlements whose totals differ from their journal"].append((batch, want, got))
-        if ("批次号:%s" % batch).encode("gbk") not in receipts:
+        # A batch without a journal settles with no receipt: its sums cannot be made.
+        if records and ("批次号:%s" % batch).encode("gbk") not in receipts:
             out["settlement receipts missing from settle\\"].append(batch)
     return out
