@@ -304,7 +304,8 @@ class Terminal:
         """dist's setbench.ini with the terminal's host, keys and dialogs, and welocfg.ini with the peer."""
         values = dict(ef.DEFAULT_SETTINGS, HOST_PORT=str(self.host.port), TIME_OUT="5", NEED_CARD_DLG="1",
                       NEEDUNDODLG="1", NEED_PASSWD_DLG="1", NEEDAMOUNTDLG="1", NEEDREFUNDDLG="1",
-                      gbIssignon="2", gsaOper="", giCloseMode="0", LOG_FILE_NAME=LOG_STEM, DUMP_FILE_NAME="kivodump", KIVO_STATE="0",
+                      gbIssignon="2", gsaOper="", giCloseMode="0", LOG_FILE_NAME=LOG_STEM,
+                      DUMP_FILE_NAME="kivodump", KIVO_STATE="0",
                       KIVO_ISOPEN="1", BALANCEVIEW="0", KIVO_MODEL="0", PROGRAM_VER="0", VER="1.9")
         values.update(self.extra_settings)
         shipped = read_ini_lines(os.path.join(DIST, "setbench.ini"))
@@ -381,7 +382,8 @@ class Terminal:
 
     def _main_window(self):
         if self.desk.poll() is not None:
-            raise AssertionError("%s: cashdesk.exe ended with %s before its main window" % (self.name, self.desk.returncode))
+            raise AssertionError("%s: cashdesk.exe ended with %s before its main window" % (
+                self.name, self.desk.returncode))
         self.dismiss_boxes()
         hwnd = self.ui.wait_window(cls=MAIN_CLASS, timeout=0.5)
         return hwnd if hwnd and self.ui.text(hwnd).endswith("[%s]" % ef.TERM) else None
@@ -516,8 +518,9 @@ class Terminal:
             "%s: no category list" % self.name
         ui.select(grid, GRID_COMBO, 0)
         ui.key(grid, GRID_COMBO, "Enter")
-        assert wait_until(lambda: ui.rows(dlg, CONSUME_GOODS) == 1 and ui.cell(dlg, CONSUME_GOODS, 0, 0) == "药品", 10), \
-            "%s: the category was not taken" % self.name
+        def taken():
+            return ui.rows(dlg, CONSUME_GOODS) == 1 and ui.cell(dlg, CONSUME_GOODS, 0, 0) == "药品"
+        assert wait_until(taken, 10), "%s: the category was not taken" % self.name
         for column, text in ((1, "A"), (2, "1"), (3, yuan)):
             l, t, r, b = ui.cell_rect(dlg, CONSUME_GOODS, 0, column)
             ui.click_at(grid, (l + r) // 2, (t + b) // 2)
@@ -662,7 +665,8 @@ class Terminal:
     # ---- ending ----
     def close(self):
         """Ends what start() started, each step even when an earlier one failed."""
-        steps = [self.stop_desk, self._close_ui, self._close_service, self._close_peer, self.host.stop, self._close_display]
+        steps = [self.stop_desk, self._close_ui, self._close_service, self._close_peer, self.host.stop,
+                 self._close_display]
         failures = []
         for step in steps:
             try:
