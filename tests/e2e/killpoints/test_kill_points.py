@@ -48,12 +48,13 @@ class KillHost(tm.FaultHost):
             self.point = self.victim = None
 
     def kill(self, where):
+        # Under the lock: disarm() returns only once a kill under way has ended the process.
         with self._lock:
             victim, self.victim = self.victim, None
-        if victim is not None and victim.poll() is None:
-            victim.kill()
-            victim.wait()
-            self.killed = where
+            if victim is not None and victim.poll() is None:
+                victim.kill()
+                victim.wait()
+                self.killed = where
 
     def _answer(self, conn, number, req):
         point = self.point
