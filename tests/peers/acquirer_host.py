@@ -8,12 +8,12 @@ import copy
 import datetime
 import functools
 import json
-import os
-import signal
 import socket
 import sys
 import threading
 import time
+
+import peerkit
 
 # ---------------------------------------------------------------------------------------------------------------
 # DES (FIPS 46) and two-key triple DES
@@ -141,16 +141,18 @@ def tdes_decrypt(key, block):
     return des_decrypt(k[:8], des_encrypt(k[8:], des_decrypt(k[:8], block)))
 
 
-def ecb_encrypt(key, data):
+def _ecb(cipher, key, data):
     if len(data) % 8:
         raise ValueError("ECB data must be whole blocks")
-    return b"".join(tdes_encrypt(key, data[i:i + 8]) for i in range(0, len(data), 8))
+    return b"".join(cipher(key, data[i:i + 8]) for i in range(0, len(data), 8))
+
+
+def ecb_encrypt(key, data):
+    return _ecb(tdes_encrypt, key, data)
 
 
 def ecb_decrypt(key, data):
-    if len(data) % 8:
-        raise ValueError("ECB data must be whole blocks")
-    return b"".join(tdes_decrypt(key, data[i:i + 8]) for i in range(0, len(data), 8))
+    return _ecb(tdes_decrypt, key, data)
 
 
 def key_check_value(key, size=4):
@@ -570,17 +572,7 @@ _MATCH_KEYS = {"kind", "mti", "proc", "trade_type"}
 
 def normalise_action(action):
     """Check a scripted action and give it its full form (a dict with "action")."""
-    if isinstance(action, str):
-        action = {"action": action}
-    if not isinstance(action, dict):
-        raise ValueError("an action is a name or an object, not %r" % (action,))
-    a = dict(action)
-    a.setdefault("action", "approve")
-    if a["action"] not in ACTIONS:
-        raise ValueError("unknown action %r (known: %s)" % (a["action"], ", ".join(ACTIONS)))
-    unknown = set(a) - _ACTION_KEYS
-    if unknown:
-        raise ValueError("unknown action keys: %s" % ", ".join(sorted(unknown)))
+    a = peerkit.check_action(action, "approve", ACTIONS, _ACTION_KEYS)
     if set(a.get("match", {})) - _MATCH_KEYS:
         raise ValueError("unknown match keys: %s" % ", ".join(sorted(set(a["match"]) - _MATCH_KEYS)))
     if a["action"] == "delay":
@@ -604,22 +596,14 @@ def _matches(action, req):
 
 def load_script(path):
     """A script file: a list of actions (the queue), or {"default": action, "actions": [...]}."""
-    with open(path, encoding="utf-8") as f:
-        data = json.load(f)
-    if isinstance(data, list):
-        return None, [normalise_action(a) for a in data]
-    if not isinstance(data, dict) or set(data) - {"default", "actions"}:
-        raise ValueError("a script is a list of actions or an object with \"default\" and \"actions\"")
-    default = normalise_action(data["default"]) if "default" in data else None
-    return default, [normalise_action(a) for a in data.get("actions", [])]
+    return peerkit.load_script(path, normalise_action)
 
 
 # ---------------------------------------------------------------------------------------------------------------
 # The host
 # ---------------------------------------------------------------------------------------------------------------
 
-class _Stopped(Exception):
-    pass
+_Stopped = peerkit.Stopped
 
 
 def _hex_to_text(raw):
@@ -634,7 +618,7 @@ DEFAULT_BALANCES = {
 }
 
 
-class AcquirerHost:
+class AcquirerHost(peerkit.LoopbackPeer):
     """Loopback acquirer host. start() binds 127.0.0.1 and returns the port; stop() ends every thread.
     script() queues actions (the first queued action whose "match" fits a request answers it; an action
     without "match" fits every request); requests not scripted get the default action (approve)."""
@@ -642,6 +626,7 @@ class AcquirerHost:
     def __init__(self, keys=None, port=0, log_path=None, head="auto", expect_tpdu=None, read_timeout=10.0,
                  hold_limit=300.0, record_pins=False, acquirer_code="48020000", issuer_code="01020000",
                  encrypt_method=6):
+        super().__init__("acquirer", "127.0.0.1", port, log_path, "approve")
         if isinstance(keys, dict):
             keys = Keys.from_dict(keys)
         elif isinstance(keys, str):
@@ -649,8 +634,6 @@ class AcquirerHost:
         self._keys = keys or Keys()
         if head not in ("auto", True, False):
             raise ValueError("head is \"auto\", True or False")
-        self._want_port = port
-        self._log_path = log_path
         self._head = head
         self._expect_tpdu = expect_tpdu.upper() if expect_tpdu else None
         self._read_timeout = float(read_timeout)
@@ -660,80 +643,15 @@ class AcquirerHost:
         self._issuer_code = issuer_code
         # a method-0 sign-in hands over single-length keys; the host then checks with K1 = K2
         self._single_length = encrypt_method == 0
-        self._lock = threading.Condition()
-        self._queue = []
-        self._default = normalise_action("approve")
-        self._records = []
         self._exchanges = []
         self._handed_requests = set()
         self._handed_exchanges = set()
         self._seq = 0
-        self._conn_no = 0
         self._ref_no = 0
-        self._stopping = threading.Event()
-        self._listener = None
-        self._threads = []
-        self._port = None
-        self._log_file = None
 
-    # -- life ----------------------------------------------------------------------------------------------------
-    def start(self):
-        if self._listener is not None:
-            return self._port
-        if self._log_path:
-            self._log_file = open(self._log_path, "a", encoding="utf-8")
-        s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        s.bind(("127.0.0.1", self._want_port))
-        s.listen(16)
-        s.settimeout(0.2)
-        self._listener = s
-        self._port = s.getsockname()[1]
-        t = threading.Thread(target=self._accept_loop, name="acquirer-accept", daemon=True)
-        t.start()
-        self._threads.append(t)
-        return self._port
-
-    def stop(self, timeout=5.0):
-        self._stopping.set()
-        deadline = time.monotonic() + timeout
-        for t in list(self._threads):
-            t.join(max(0.0, deadline - time.monotonic()))
-        if self._listener is not None:
-            self._listener.close()
-        with self._lock:
-            if self._log_file is not None:
-                self._log_file.close()
-                self._log_file = None
-            self._lock.notify_all()
-
-    @property
-    def port(self):
-        return self._port
-
-    def __enter__(self):
-        self.start()
-        return self
-
-    def __exit__(self, *exc):
-        self.stop()
+    normalise_action = staticmethod(normalise_action)
 
     # -- scripting -----------------------------------------------------------------------------------------------
-    def script(self, *actions):
-        """Queue actions in order; each argument is an action or a list of actions."""
-        flat = []
-        for a in actions:
-            flat.extend(a if isinstance(a, list) else [a])
-        norm = [normalise_action(a) for a in flat]
-        with self._lock:
-            self._queue.extend(norm)
-        return len(norm)
-
-    def set_default(self, action):
-        a = normalise_action(action)
-        with self._lock:
-            self._default = a
-
     def clear_script(self):
         with self._lock:
             self._queue.clear()
@@ -764,7 +682,7 @@ class AcquirerHost:
     # -- records -------------------------------------------------------------------------------------------------
     def requests(self):
         with self._lock:
-            return [r for r in self._records if r["dir"] == "request"]
+            return self._requests_now()
 
     def replies(self):
         with self._lock:
@@ -778,45 +696,36 @@ class AcquirerHost:
         """The next request not handed out by an earlier call (and fitting match: kind, mti, proc, trade_type).
         Raises TimeoutError when none comes in time."""
         want = {"match": match}
-        deadline = time.monotonic() + timeout
-        with self._lock:
-            while True:
-                for r in self._records:
-                    if r["dir"] == "request" and r["seq"] not in self._handed_requests and _matches(want, r):
-                        self._handed_requests.add(r["seq"])
-                        return r
-                left = deadline - time.monotonic()
-                if left <= 0:
-                    seen = [r.get("kind") for r in self._records if r["dir"] == "request"]
-                    raise TimeoutError("no request %s within %.1f s (requests so far: %s)" % (match, timeout, seen))
-                self._lock.wait(min(left, 0.5))
+
+        def find():
+            for r in self._records:
+                if r["dir"] == "request" and r["seq"] not in self._handed_requests and _matches(want, r):
+                    self._handed_requests.add(r["seq"])
+                    return r
+            return None
+
+        def fault():
+            seen = [r.get("kind") for r in self._records if r["dir"] == "request"]
+            return "no request %s within %.1f s (requests so far: %s)" % (match, timeout, seen)
+        return self._wait_for(find, timeout, fault)
+
+    def _requests_now(self):
+        return [r for r in self._records if r["dir"] == "request"]
 
     def wait_for_requests(self, count, timeout=10.0):
-        deadline = time.monotonic() + timeout
-        with self._lock:
-            while True:
-                reqs = [r for r in self._records if r["dir"] == "request"]
-                if len(reqs) >= count:
-                    return reqs
-                left = deadline - time.monotonic()
-                if left <= 0:
-                    raise TimeoutError("%d of %d requests within %.1f s" % (len(reqs), count, timeout))
-                self._lock.wait(min(left, 0.5))
+        return self._wait_for(lambda: self._requests_now() if len(self._requests_now()) >= count else None, timeout,
+                              lambda: "%d of %d requests within %.1f s" % (len(self._requests_now()), count, timeout))
 
     def wait_for_exchange(self, timeout=10.0):
         """The next finished exchange {"request", "reply"} not handed out before; the reply record says what
         was sent (nothing for no_answer and close)."""
-        deadline = time.monotonic() + timeout
-        with self._lock:
-            while True:
-                for ex in self._exchanges:
-                    if ex["request"]["seq"] not in self._handed_exchanges:
-                        self._handed_exchanges.add(ex["request"]["seq"])
-                        return ex
-                left = deadline - time.monotonic()
-                if left <= 0:
-                    raise TimeoutError("no finished exchange within %.1f s" % timeout)
-                self._lock.wait(min(left, 0.5))
+        def find():
+            for ex in self._exchanges:
+                if ex["request"]["seq"] not in self._handed_exchanges:
+                    self._handed_exchanges.add(ex["request"]["seq"])
+                    return ex
+            return None
+        return self._wait_for(find, timeout, lambda: "no finished exchange within %.1f s" % timeout)
 
     def _file_form(self, rec):
         if self._record_pins or "pin" not in rec or rec["pin"] is None:
@@ -829,32 +738,7 @@ class AcquirerHost:
         with self._lock:
             return [self._file_form(r) for r in self._records]
 
-    def _record(self, rec):
-        with self._lock:
-            self._records.append(rec)
-            if self._log_file is not None:
-                self._log_file.write(json.dumps(self._file_form(rec), ensure_ascii=False) + "\n")
-                self._log_file.flush()
-            self._lock.notify_all()
-
     # -- network -------------------------------------------------------------------------------------------------
-    def _accept_loop(self):
-        while not self._stopping.is_set():
-            try:
-                conn, peer = self._listener.accept()
-            except socket.timeout:
-                continue
-            except OSError:
-                break
-            with self._lock:
-                self._conn_no += 1
-                number = self._conn_no
-            t = threading.Thread(target=self._serve, args=(conn, number), name="acquirer-conn-%d" % number,
-                                 daemon=True)
-            t.start()
-            with self._lock:
-                self._threads = [x for x in self._threads if x.is_alive()] + [t]
-
     def _recv_exact(self, conn, n, deadline):
         buf = bytearray()
         while len(buf) < n:
@@ -1191,8 +1075,7 @@ class AcquirerHost:
         try:
             if action.get("delay"):
                 rep["delay"] = float(action["delay"])
-                if self._stopping.wait(float(action["delay"])):
-                    raise _Stopped()
+                self._wait(float(action["delay"]))
             if not req.get("complete"):
                 rep["problems"].append("request incomplete: nothing sent")
                 keep = False
@@ -1266,8 +1149,8 @@ class AcquirerHost:
             parts.append(data[pos:])
         conn.settimeout(self._read_timeout)
         for i, part in enumerate(parts):
-            if i and self._stopping.wait(float(action.get("gap", 0.2))):
-                raise _Stopped()
+            if i:
+                self._wait(float(action.get("gap", 0.2)))
             conn.sendall(part)
         rep["sent"] = True
         rep["raw"] = data.hex().upper()
@@ -1385,19 +1268,11 @@ def main(argv=None):
     for path, value in ((args.port_file, port),
                         (args.control_port_file, control.getsockname()[1] if control is not None else None)):
         if path and value is not None:
-            tmp = path + ".tmp"
-            with open(tmp, "w") as f:
-                f.write("%d\n" % value)
-            os.replace(tmp, path)
+            peerkit.write_port_file(path, value)
     print(port, flush=True)
     if control is not None:
         print("control %d" % control.getsockname()[1], flush=True)
-    for sig in (signal.SIGTERM, signal.SIGINT):
-        signal.signal(sig, lambda *_: done.set())
-    end = time.monotonic() + args.lifetime if args.lifetime > 0 else None
-    while not done.wait(0.2):
-        if end is not None and time.monotonic() >= end:
-            break
+    peerkit.run_until_told(done, args.lifetime)
     host.stop()
     if control is not None:
         control.close()

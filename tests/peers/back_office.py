@@ -13,7 +13,6 @@ import argparse
 import datetime
 import json
 import os
-import signal
 import socket
 import ssl
 import subprocess
@@ -21,6 +20,8 @@ import sys
 import threading
 import time
 import xml.etree.ElementTree as ET
+
+import peerkit
 
 # ---------------------------------------------------------------------------------------------------------------
 # Certificates
@@ -108,16 +109,7 @@ def reply_for(action):
 
 def normalise_action(action):
     """Check a scripted action and give it its full form (a dict with "action")."""
-    if isinstance(action, str):
-        action = {"action": action}
-    if not isinstance(action, dict):
-        raise ValueError("an action is a name or an object, not %r" % (action,))
-    a = dict(action)
-    a.setdefault("action", "accept")
-    if a["action"] not in ACTIONS:
-        raise ValueError("unknown action %r (known: %s)" % (a["action"], ", ".join(ACTIONS)))
-    if set(a) - _ACTION_KEYS:
-        raise ValueError("unknown action keys: %s" % ", ".join(sorted(set(a) - _ACTION_KEYS)))
+    a = peerkit.check_action(action, "accept", ACTIONS, _ACTION_KEYS)
     if a["action"] == "reply" and not isinstance(a.get("reply"), str):
         raise ValueError("a \"reply\" action needs the reply text")
     a.setdefault("records", 2 if a["action"] == "split" else 1)
@@ -127,14 +119,7 @@ def normalise_action(action):
 
 def load_script(path):
     """A script file: a list of actions, one per request in order, or {"default": action, "actions": [...]}."""
-    with open(path, encoding="utf-8") as f:
-        data = json.load(f)
-    if isinstance(data, list):
-        return None, [normalise_action(a) for a in data]
-    if not isinstance(data, dict) or set(data) - {"default", "actions"}:
-        raise ValueError("a script is a list of actions or an object with \"default\" and \"actions\"")
-    default = normalise_action(data["default"]) if "default" in data else None
-    return default, [normalise_action(a) for a in data.get("actions", [])]
+    return peerkit.load_script(path, normalise_action)
 
 
 # ---------------------------------------------------------------------------------------------------------------
@@ -179,87 +164,26 @@ def parse_request(raw):
     return out
 
 
-class _Stopped(Exception):
-    pass
+_Stopped = peerkit.Stopped
 
 
-class BackOffice:
+class BackOffice(peerkit.LoopbackPeer):
     """Loopback TLS back office. start() binds host and returns the port; stop() ends every thread. Each
     connection takes the next scripted action (the default, accept, when none is queued)."""
 
     def __init__(self, cert, key, host="127.0.0.1", port=0, log_path=None, handshake_timeout=30.0,
                  read_timeout=20.0, hold_limit=120.0):
+        super().__init__("backoffice", host, port, log_path, "accept")
         self._ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         self._ctx.load_cert_chain(cert, key)
-        self._host, self._want_port = host, port
-        self._log_path = log_path
         self._handshake_timeout = handshake_timeout
         self._read_timeout = read_timeout
         self._hold_limit = hold_limit
-        self._lock = threading.Condition()
-        self._queue, self._records = [], []
-        self._default = normalise_action("accept")
         self._seq = 0
-        self._stopping = threading.Event()
-        self._listener, self._port, self._log_file = None, None, None
-        self._threads = []
 
-    # -- life ----------------------------------------------------------------------------------------------------
-    def start(self):
-        if self._listener is not None:
-            return self._port
-        if self._log_path:
-            self._log_file = open(self._log_path, "a", encoding="utf-8")
-        s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        s.bind((self._host, self._want_port))
-        s.listen(16)
-        s.settimeout(0.2)
-        self._listener, self._port = s, s.getsockname()[1]
-        t = threading.Thread(target=self._accept_loop, name="backoffice-accept", daemon=True)
-        t.start()
-        self._threads.append(t)
-        return self._port
+    normalise_action = staticmethod(normalise_action)
 
-    def stop(self, timeout=5.0):
-        self._stopping.set()
-        deadline = time.monotonic() + timeout
-        for t in list(self._threads):
-            t.join(max(0.0, deadline - time.monotonic()))
-        if self._listener is not None:
-            self._listener.close()
-        with self._lock:
-            if self._log_file is not None:
-                self._log_file.close()
-                self._log_file = None
-            self._lock.notify_all()
-
-    @property
-    def port(self):
-        return self._port
-
-    def __enter__(self):
-        self.start()
-        return self
-
-    def __exit__(self, *exc):
-        self.stop()
-
-    # -- scripting and records -----------------------------------------------------------------------------------
-    def script(self, *actions):
-        """Queue actions in order, one per request; each argument is an action or a list of actions."""
-        flat = []
-        for a in actions:
-            flat.extend(a if isinstance(a, list) else [a])
-        norm = [normalise_action(a) for a in flat]
-        with self._lock:
-            self._queue.extend(norm)
-
-    def set_default(self, action):
-        a = normalise_action(action)
-        with self._lock:
-            self._default = a
-
+    # -- records -------------------------------------------------------------------------------------------------
     def records(self):
         with self._lock:
             return [dict(r) for r in self._records]
@@ -280,35 +204,15 @@ class BackOffice:
             return self._queue.pop(0) if self._queue else dict(self._default)
 
     def _record(self, rec):
-        with self._lock:
+        with self._lock:   # a Condition's lock is reentrant: the base takes it again
             self._seq += 1
             rec["seq"] = self._seq
-            self._records.append(rec)
-            if self._log_file is not None:
-                self._log_file.write(json.dumps(rec, ensure_ascii=False) + "\n")
-                self._log_file.flush()
-            self._lock.notify_all()
+            super()._record(rec)
 
     # -- network -------------------------------------------------------------------------------------------------
-    def _accept_loop(self):
-        number = 0
-        while not self._stopping.is_set():
-            try:
-                conn, _ = self._listener.accept()
-            except socket.timeout:
-                continue
-            except OSError:
-                break
-            number += 1
-            t = threading.Thread(target=self._serve, args=(conn, number, self._take_action()),
-                                 name="backoffice-conn-%d" % number, daemon=True)
-            t.start()
-            with self._lock:
-                self._threads = [x for x in self._threads if x.is_alive()] + [t]
-
-    def _wait(self, seconds):
-        if self._stopping.wait(seconds):
-            raise _Stopped()
+    def _serve_args(self, conn, number):
+        # the action is taken here, in the accept thread, so that actions go to connections in their order
+        return conn, number, self._take_action()
 
     def _serve(self, conn, number, action):
         rec = {"conn": number, "time": datetime.datetime.now().isoformat(timespec="milliseconds"),
@@ -456,20 +360,9 @@ def main(argv=None):
     office.script(actions)
     port = office.start()
     if args.port_file:
-        tmp = args.port_file + ".tmp"
-        with open(tmp, "w") as f:
-            f.write("%d\n" % port)
-        os.replace(tmp, args.port_file)
+        peerkit.write_port_file(args.port_file, port)
     print(port, flush=True)
-    done = threading.Event()
-    for sig in (signal.SIGTERM, signal.SIGINT):
-        signal.signal(sig, lambda *_: done.set())
-    end = time.monotonic() + args.lifetime if args.lifetime > 0 else None
-    while not done.wait(0.2):
-        if end is not None and time.monotonic() >= end:
-            break
-        if args.stop_file and os.path.exists(args.stop_file):
-            break
+    peerkit.run_until_told(threading.Event(), args.lifetime, args.stop_file)
     office.stop()
     return 0
 
