@@ -17,11 +17,11 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "stubfiles.h"
+
 #ifndef KIVO_STUB_MARKER
 #define KIVO_STUB_MARKER "A"
 #endif
-
-extern "C" IMAGE_DOS_HEADER __ImageBase;
 
 namespace {
 
@@ -29,60 +29,10 @@ const DWORD kBlockMs = 120000;
 const DWORD kPollMs = 60000;
 const DWORD kAwaitMs = 60000;
 
-void OwnFile(const char* name, char* out, size_t cap) {
-  char path[MAX_PATH];
-  DWORD n = GetModuleFileNameA((HMODULE)&__ImageBase, path, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) path[0] = '\0';
-  char* slash = strrchr(path, '\\');
-  if (slash) slash[1] = '\0';
-  snprintf(out, cap, "%s%s", path, name);
-}
-
-void AppendTo(const char* name, const char* text) {
-  char path[MAX_PATH + 32];
-  OwnFile(name, path, sizeof path);
-  HANDLE h = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, NULL);
-  if (h == INVALID_HANDLE_VALUE) return;
-  DWORD written = 0;
-  WriteFile(h, text, (DWORD)strlen(text), &written, NULL);
-  WriteFile(h, "\r\n", 2, &written, NULL);
-  CloseHandle(h);
-}
-
-void AppendLine(const char* text) { AppendTo("stubagent.log", text); }
+void AppendLine(const char* text) { StubAppendLine("stubagent.log", text); }
 
 // 1 + the calls the log already holds, so the count survives reloads of the library.
-int NextCallNumber() {
-  char path[MAX_PATH + 32];
-  OwnFile("stubagent.log", path, sizeof path);
-  FILE* f = fopen(path, "r");
-  int calls = 0;
-  if (f) {
-    char line[512];
-    while (fgets(line, sizeof line, f))
-      if (strncmp(line, "call=", 5) == 0) ++calls;
-    fclose(f);
-  }
-  return calls + 1;
-}
-
-// Line n of the script, or "" when there is none.
-void ScriptLine(int n, char* out, size_t cap) {
-  out[0] = '\0';
-  char path[MAX_PATH + 32];
-  OwnFile("stubagent.txt", path, sizeof path);
-  FILE* f = fopen(path, "r");
-  if (!f) return;
-  char line[256];
-  for (int i = 1; fgets(line, sizeof line, f); ++i) {
-    if (i != n) continue;
-    line[strcspn(line, "\r\n")] = '\0';
-    snprintf(out, cap, "%s", line);
-    break;
-  }
-  fclose(f);
-}
+int NextCallNumber() { return StubCountLines("stubagent.log", "call=") + 1; }
 
 // Whether this is the first thread of the process (the earliest created one).
 bool OnFirstThread() {
@@ -114,7 +64,7 @@ bool OnFirstThread() {
 }  // namespace
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
-  if (reason == DLL_PROCESS_DETACH && reserved == NULL) AppendTo("stubagent.detach", "detach marker=" KIVO_STUB_MARKER);
+  if (reason == DLL_PROCESS_DETACH && reserved == NULL) StubAppendLine("stubagent.detach", "detach marker=" KIVO_STUB_MARKER);
   return TRUE;
 }
 
@@ -127,7 +77,7 @@ extern "C" int WINAPI syncwellRun(int* status) {
   AppendLine(line);
 
   char script[256];
-  ScriptLine(call, script, sizeof script);
+  StubScriptLine("stubagent.txt", call, script, sizeof script);
   const char* p = script;
   if (strncmp(p, "set ", 4) == 0 && status) {
     char* end = NULL;
@@ -142,7 +92,7 @@ extern "C" int WINAPI syncwellRun(int* status) {
     p += 6 + n;
     while (*p == ' ') ++p;
     char path[MAX_PATH + 64];
-    OwnFile(name, path, sizeof path);
+    StubPath(name, path, sizeof path);
     DWORD t0 = GetTickCount();
     while (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES && GetTickCount() - t0 < kAwaitMs) Sleep(20);
   }

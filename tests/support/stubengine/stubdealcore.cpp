@@ -14,64 +14,16 @@
 #include <string.h>
 
 #include "EngineRecords.h"
-
-extern "C" IMAGE_DOS_HEADER __ImageBase;
+#include "stubfiles.h"
 
 namespace {
 
 LONG g_calls = 0;
 
-void OwnFile(const char* name, char* out, size_t cap) {
-  char path[MAX_PATH];
-  DWORD n = GetModuleFileNameA((HMODULE)&__ImageBase, path, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) path[0] = '\0';
-  char* slash = strrchr(path, '\\');
-  if (slash) slash[1] = '\0';
-  snprintf(out, cap, "%s%s", path, name);
-}
-
-void AppendLine(const char* text) {
-  char path[MAX_PATH + 32];
-  OwnFile("stubdealcore.log", path, sizeof path);
-  HANDLE h = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, NULL);
-  if (h == INVALID_HANDLE_VALUE) return;
-  DWORD written = 0;
-  WriteFile(h, text, (DWORD)strlen(text), &written, NULL);
-  WriteFile(h, "\r\n", 2, &written, NULL);
-  CloseHandle(h);
-}
+void AppendLine(const char* text) { StubAppendLine("stubdealcore.log", text); }
 
 // The number of call lines the log holds already, so calls count across loads of the library.
-int CallsLogged() {
-  char path[MAX_PATH + 32];
-  OwnFile("stubdealcore.log", path, sizeof path);
-  FILE* f = fopen(path, "r");
-  int calls = 0;
-  if (f) {
-    char line[512];
-    while (fgets(line, sizeof line, f))
-      if (strncmp(line, "call=", 5) == 0) ++calls;
-    fclose(f);
-  }
-  return calls;
-}
-
-void ScriptLine(int n, char* out, size_t cap) {
-  out[0] = '\0';
-  char path[MAX_PATH + 32];
-  OwnFile("stubdealcore.txt", path, sizeof path);
-  FILE* f = fopen(path, "r");
-  if (!f) return;
-  char line[256];
-  for (int i = 1; fgets(line, sizeof line, f); ++i) {
-    if (i != n) continue;
-    line[strcspn(line, "\r\n")] = '\0';
-    snprintf(out, cap, "%s", line);
-    break;
-  }
-  fclose(f);
-}
+int CallsLogged() { return StubCountLines("stubdealcore.log", "call="); }
 
 // The value of "key=" in the script line, or NULL.
 const char* Token(const char* line, const char* key, char* out, size_t cap) {
@@ -86,25 +38,6 @@ const char* Token(const char* line, const char* key, char* out, size_t cap) {
     p += n;
   }
   return NULL;
-}
-
-void WriteBytes(const char* name, const void* data, size_t size) {
-  char path[MAX_PATH + 32];
-  OwnFile(name, path, sizeof path);
-  FILE* f = fopen(path, "wb");
-  if (!f) return;
-  fwrite(data, 1, size, f);
-  fclose(f);
-}
-
-bool ReadBytes(const char* name, void* data, size_t size) {
-  char path[MAX_PATH + 64];
-  OwnFile(name, path, sizeof path);
-  FILE* f = fopen(path, "rb");
-  if (!f) return false;
-  bool ok = fread(data, 1, size, f) == size;
-  fclose(f);
-  return ok;
 }
 
 }  // namespace
@@ -127,14 +60,14 @@ extern "C" int WINAPI PreDealcore(const char* text, InData* in, DynData* dyn) {
   int call = base + (int)InterlockedIncrement(&g_calls);
   char name[32];
   snprintf(name, sizeof name, "indata_%d.bin", call);
-  WriteBytes(name, in, sizeof *in);
+  StubWriteBytes(name, in, sizeof *in);
   int receivedType = in->tratype;
 
   char script[256], value[128];
-  ScriptLine(call, script, sizeof script);
+  StubScriptLine("stubdealcore.txt", call, script, sizeof script);
   int ret = Token(script, "ret", value, sizeof value) ? atoi(value) : 0;
   memset(dyn, 0, sizeof *dyn);
-  if (Token(script, "dyn", value, sizeof value)) ReadBytes(value, dyn, sizeof *dyn);
+  if (Token(script, "dyn", value, sizeof value)) StubReadBytes(value, dyn, sizeof *dyn);
   if (Token(script, "type", value, sizeof value)) in->tratype = atoi(value);
   if (Token(script, "sleep", value, sizeof value)) Sleep((DWORD)atoi(value));
 

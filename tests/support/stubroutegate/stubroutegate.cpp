@@ -14,45 +14,26 @@
 #include <stdlib.h>
 #include <string.h>
 
-extern "C" IMAGE_DOS_HEADER __ImageBase;
+#include "stubfiles.h"
 
 namespace {
 
-void OwnFile(const char* name, char* out, size_t cap) {
-  char path[MAX_PATH];
-  DWORD n = GetModuleFileNameA((HMODULE)&__ImageBase, path, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) path[0] = '\0';
-  char* slash = strrchr(path, '\\');
-  if (slash) slash[1] = '\0';
-  snprintf(out, cap, "%s%s", path, name);
-}
-
 void Setting(const char* key, char* out, DWORD cap) {
   char ini[MAX_PATH + 32];
-  OwnFile("stubroutegate.ini", ini, sizeof ini);
+  StubPath("stubroutegate.ini", ini, sizeof ini);
   GetPrivateProfileStringA("stub", key, "", out, cap, ini);
 }
 
 void Flag(const char* file, const char* key, char* out, DWORD cap) {
   char path[MAX_PATH + 32];
-  OwnFile(file, path, sizeof path);
+  StubPath(file, path, sizeof path);
   GetPrivateProfileStringA("TERMINF", key, "(none)", out, cap, path);
 }
 
 int CallNumber(const char* call) {
-  char path[MAX_PATH + 32];
-  OwnFile("stubroutegate.log", path, sizeof path);
-  FILE* f = fopen(path, "r");
-  int n = 0;
-  if (f) {
-    char line[512];
-    char want[64];
-    snprintf(want, sizeof want, "call=%s ", call);
-    while (fgets(line, sizeof line, f))
-      if (strncmp(line, want, strlen(want)) == 0) ++n;
-    fclose(f);
-  }
-  return n + 1;
+  char want[64];
+  snprintf(want, sizeof want, "call=%s ", call);
+  return StubCountLines("stubroutegate.log", want) + 1;
 }
 
 void LogCall(const char* call, int n) {
@@ -62,7 +43,7 @@ void LogCall(const char* call, int n) {
   Setting("watch", watch, sizeof watch);
   if (watch[0]) {
     char path[MAX_PATH * 2];
-    OwnFile(watch, path, sizeof path);
+    StubPath(watch, path, sizeof path);
     FILE* f = fopen(path, "rb");
     if (f) {
       if (!fgets(seen, sizeof seen, f)) seen[0] = '\0';
@@ -71,16 +52,9 @@ void LogCall(const char* call, int n) {
     }
   }
   char line[512];
-  snprintf(line, sizeof line, "call=%s n=%d KIVO_STATE=%s IMMEDIATE_FLG=%s watch=%s\r\n", call, n, state, immediate,
+  snprintf(line, sizeof line, "call=%s n=%d KIVO_STATE=%s IMMEDIATE_FLG=%s watch=%s", call, n, state, immediate,
            seen);
-  char path[MAX_PATH + 32];
-  OwnFile("stubroutegate.log", path, sizeof path);
-  HANDLE h = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, NULL);
-  if (h == INVALID_HANDLE_VALUE) return;
-  DWORD written = 0;
-  WriteFile(h, line, (DWORD)strlen(line), &written, NULL);
-  CloseHandle(h);
+  StubAppendLine("stubroutegate.log", line);
 }
 
 void Hold() {
