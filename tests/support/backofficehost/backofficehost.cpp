@@ -26,10 +26,10 @@
 #include "SumDlg.h"
 #include "TraceDlg.h"
 #include "backofficehost_ids.h"
+#include "hostreport.h"
 
 namespace {
 
-std::string g_report;
 int g_routegateCalls = 0;
 
 std::string Escape(const char* text) {
@@ -47,8 +47,8 @@ std::string Escape(const char* text) {
   return out;
 }
 
-void Report(const char* key, const char* value) { g_report += std::string(key) + "=" + Escape(value) + "\n"; }
-void Report(const char* key, long value) { Report(key, std::to_string(value).c_str()); }
+void Report(const char* key, const char* value) { hostreport::Report(key, Escape(value).c_str()); }
+void Report(const char* key, long value) { hostreport::Report(key, value); }
 
 std::string HostSetting(const char* key) {
   char path[KIVO_PATH_MAX + 32], value[CFG_MAX_VALUE + 3] = "";
@@ -166,32 +166,20 @@ class CHostApp : public CWinApp {
     INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_LISTVIEW_CLASSES | ICC_DATE_CLASSES};
     ::InitCommonControlsEx(&icc);
     ReadState();
-    const char* what = __argc > 1 ? __argv[1] : "";
-    const char* arg = nullptr;
-    const char* out = nullptr;
-    for (int i = 2; i < __argc; ++i) {
-      if (strncmp(__argv[i], "--out=", 6) == 0)
-        out = __argv[i] + 6;
-      else if (!arg)
-        arg = __argv[i];
-    }
+    hostreport::Args args = hostreport::Parse(__argc, __argv);
+    const char* what = args.mode;
     int r = -2;
     if (strcmp(what, "management") == 0)
       r = RunManagement();
     else if (strcmp(what, "querydate") == 0)
       r = RunQueryDate();
     else if (strcmp(what, "oper") == 0)
-      r = RunOper(arg);
+      r = RunOper(args.arg);
     else if (strcmp(what, "trace") == 0)
       r = RunTrace();
     else if (strcmp(what, "sum") == 0)
       r = RunSum();
-    std::string all = "result=" + std::to_string(r) + "\n" + g_report;
-    FILE* f = out ? fopen(out, "wb") : stdout;
-    if (f) {
-      fwrite(all.data(), 1, all.size(), f);
-      if (f != stdout) fclose(f);
-    }
+    hostreport::Write(args.out, r);
     if (ghRoutegateDll) ::FreeLibrary(ghRoutegateDll);
     return FALSE;
   }

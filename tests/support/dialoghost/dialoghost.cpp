@@ -17,26 +17,14 @@
 #include "SkinSampleDlg.h"
 #include "SupervisorCheckDlg.h"
 #include "dialoghost_ids.h"
+#include "hostreport.h"
 
 const SkinButtonBitmapIds gSkinButtonBitmaps = {IDB_SKIN_BUTTON_NORMAL, IDB_SKIN_BUTTON_PRESSED,
                                                 IDB_SKIN_BUTTON_HOVER};
 
 namespace {
 
-std::string g_report;
-
-void Report(const char* key, const char* value) {
-  g_report += key;
-  g_report += "=";
-  g_report += value ? value : "";
-  g_report += "\n";
-}
-
-void Report(const char* key, long value) {
-  char text[32];
-  snprintf(text, sizeof text, "%ld", value);
-  Report(key, text);
-}
+using hostreport::Report;
 
 // The password dialog, noting what its edit holds once Enter has handed the text over.
 class CHostPasswordDlg : public CPasswordDlg {
@@ -158,7 +146,7 @@ int RunLibrary() {
   if (show) {
     char lines[512] = "";
     r = show(lines, sizeof lines);
-    g_report += lines;
+    hostreport::Append(lines);
   }
   Report("host_enabled_after", (long)host.IsWindowEnabled());
   FreeLibrary(lib);
@@ -171,15 +159,9 @@ class CHostApp : public CWinApp {
  public:
   CHostApp() : CWinApp("dialoghost") {}
   BOOL InitInstance() override {
-    const char* mode = __argc > 1 ? __argv[1] : "";
-    const char* arg = NULL;
-    const char* out = NULL;
-    for (int i = 2; i < __argc; ++i) {
-      if (strncmp(__argv[i], "--out=", 6) == 0)
-        out = __argv[i] + 6;
-      else if (!arg)
-        arg = __argv[i];
-    }
+    hostreport::Args args = hostreport::Parse(__argc, __argv);
+    const char* mode = args.mode;
+    const char* arg = args.arg;
     int r;
     if (strcmp(mode, "amount") == 0)
       r = RunAmount(arg);
@@ -195,13 +177,7 @@ class CHostApp : public CWinApp {
       r = RunLibrary();
     else
       r = -2;
-    std::string all = "result=" + std::to_string(r) + "\n" + g_report;
-    FILE* f = out ? fopen(out, "wb") : stdout;
-    if (f) {
-      fwrite(all.data(), 1, all.size(), f);
-      if (f != stdout) fclose(f);
-      else fflush(f);
-    }
+    hostreport::Write(args.out, r);
     m_nResult = r;
     return FALSE;
   }

@@ -14,17 +14,12 @@
 #include "OrigTraceIds.h"
 #include "Paths.h"
 #include "ViewMessages.h"
+#include "hostreport.h"
 #include "tradeshost_ids.h"
 
 namespace {
 
-std::string g_report;
-
-void Report(const char* key, const char* value) {
-  g_report += std::string(key) + "=" + (value ? value : "") + "\n";
-}
-
-void Report(const char* key, long value) { Report(key, std::to_string(value).c_str()); }
+using hostreport::Report;
 
 void ReportRows(CListCtrl& grid) {
   Report("rows", (long)grid.GetItemCount());
@@ -139,28 +134,16 @@ class CHostApp : public CWinApp {
   CHostApp() : CWinApp("tradeshost") {}
   BOOL InitInstance() override {
     InitPaths();
-    const char* mode = __argc > 1 ? __argv[1] : "";
-    const char* arg = nullptr;
-    const char* out = nullptr;
-    for (int i = 2; i < __argc; ++i) {
-      if (strncmp(__argv[i], "--out=", 6) == 0)
-        out = __argv[i] + 6;
-      else if (!arg)
-        arg = __argv[i];
-    }
+    hostreport::Args args = hostreport::Parse(__argc, __argv);
+    const char* mode = args.mode;
     int r = -2;
     if (strcmp(mode, "consume") == 0)
-      r = RunConsume(arg);
+      r = RunConsume(args.arg);
     else if (strcmp(mode, "grid") == 0)
       r = RunGrid();
     else if (strcmp(mode, "origtrace") == 0)
       r = RunOrigTrace();
-    std::string all = "result=" + std::to_string(r) + "\n" + g_report;
-    FILE* f = out ? fopen(out, "wb") : stdout;
-    if (f) {
-      fwrite(all.data(), 1, all.size(), f);
-      if (f != stdout) fclose(f);
-    }
+    hostreport::Write(args.out, r);
     return FALSE;
   }
 };

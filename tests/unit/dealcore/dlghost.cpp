@@ -13,12 +13,11 @@
 #include "Afx.h"
 #include "Input.h"
 #include "Paths.h"
+#include "hostreport.h"
 
 namespace {
 
-std::string g_report;
-
-void Report(const char* key, const std::string& value) { g_report += std::string(key) + "=" + value + "\n"; }
+using hostreport::Report;
 
 bool LeaveDesktop() {
   HWINSTA station = CreateWindowStationA("KivoTestStation", 0, WINSTA_ALL_ACCESS, NULL);
@@ -66,26 +65,9 @@ class CHostApp : public CWinApp {
   CHostApp() : CWinApp("dealcore_dlghost") { m_pszLogTag = "SALE"; }
   BOOL InitInstance() override {
     InitPaths();
-    const char* mode = __argc > 1 ? __argv[1] : "";
-    const char* arg = NULL;
-    const char* out = NULL;
-    bool nodesktop = false;
-    for (int i = 2; i < __argc; ++i) {
-      if (strncmp(__argv[i], "--out=", 6) == 0)
-        out = __argv[i] + 6;
-      else if (strcmp(__argv[i], "--nodesktop") == 0)
-        nodesktop = true;
-      else if (!arg)
-        arg = __argv[i];
-    }
-    if (nodesktop) Report("station", LeaveDesktop() ? "own" : "failed");
-    int r = RunMode(mode, arg);
-    std::string all = "result=" + std::to_string(r) + "\n" + g_report;
-    FILE* f = out ? fopen(out, "wb") : stdout;
-    if (f) {
-      fwrite(all.data(), 1, all.size(), f);
-      if (f != stdout) fclose(f);
-    }
+    hostreport::Args args = hostreport::Parse(__argc, __argv, "--nodesktop");
+    if (args.flag) Report("station", LeaveDesktop() ? "own" : "failed");
+    hostreport::Write(args.out, RunMode(args.mode, args.arg));
     return FALSE;
   }
 };
