@@ -2,6 +2,7 @@
 //   svcprobe NAME                     state, process id and configuration ("state=MISSING" if none)
 //   svcprobe wait NAME STATE SECONDS  polls until the state is reached; exit 0 when it was
 //   svcprobe disable NAME | enable NAME   sets the start type to disabled, or back to automatic
+//   svcprobe end NAME PID             ends process PID only while it runs NAME's program file
 // The dependencies come from the service's registry key, which also holds them where the
 // configuration query leaves them out.
 #include <windows.h>
@@ -9,6 +10,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include "pidcheck.h"
 
 namespace {
 
@@ -142,6 +145,40 @@ int SetStartType(const char* name, DWORD startType) {
   return ok ? 0 : 1;
 }
 
+// The program file of the service's command line: the quoted first part, or up to ".exe".
+bool ProgramOf(const char* name, char* out, size_t cap) {
+  SC_HANDLE scm = OpenSCManagerA(NULL, NULL, SC_MANAGER_CONNECT);
+  SC_HANDLE s = scm ? OpenServiceA(scm, name, SERVICE_QUERY_CONFIG) : NULL;
+  static BYTE buf[8192];
+  DWORD need = 0;
+  QUERY_SERVICE_CONFIGA* c = (QUERY_SERVICE_CONFIGA*)buf;
+  bool ok = s && QueryServiceConfigA(s, c, sizeof buf, &need) && c->lpBinaryPathName;
+  if (ok) {
+    const char* line = c->lpBinaryPathName;
+    size_t n;
+    if (line[0] == '"') {
+      ++line;
+      n = strcspn(line, "\"");
+    } else {
+      const char* exe = strstr(line, ".exe");
+      if (!exe) exe = strstr(line, ".EXE");
+      n = exe ? (size_t)(exe - line) + 4 : strcspn(line, " ");
+    }
+    snprintf(out, cap, "%.*s", (int)n, line);
+  }
+  if (s) CloseServiceHandle(s);
+  if (scm) CloseServiceHandle(scm);
+  return ok && out[0];
+}
+
+// Exit 0 when the process was ended; one that has ended or runs another program is left alone.
+int End(const char* name, DWORD pid) {
+  char program[MAX_PATH * 2] = "";
+  bool ended = ProgramOf(name, program, sizeof program) && EndProcessRunning(pid, program, 5000);
+  printf("program=%s\nended=%d\n", program, ended ? 1 : 0);
+  return ended ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -149,6 +186,8 @@ int main(int argc, char** argv) {
   if (argc == 5 && strcmp(argv[1], "wait") == 0) return Wait(argv[2], argv[3], atoi(argv[4]));
   if (argc == 3 && strcmp(argv[1], "disable") == 0) return SetStartType(argv[2], SERVICE_DISABLED);
   if (argc == 3 && strcmp(argv[1], "enable") == 0) return SetStartType(argv[2], SERVICE_AUTO_START);
-  fprintf(stderr, "usage: svcprobe NAME | svcprobe wait NAME STATE SECONDS | svcprobe disable|enable NAME\n");
+  if (argc == 4 && strcmp(argv[1], "end") == 0) return End(argv[2], (DWORD)strtoul(argv[3], NULL, 10));
+  fprintf(stderr, "usage: svcprobe NAME | svcprobe wait NAME STATE SECONDS | svcprobe disable|enable NAME"
+                  " | svcprobe end NAME PID\n");
   return 2;
 }

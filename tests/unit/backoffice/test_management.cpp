@@ -9,6 +9,7 @@
 #include "BackOfficeIds.h"
 #include "ProcessFind.h"
 #include "bohost.h"
+#include "pidcheck.h"
 #include "testkit.h"
 
 namespace {
@@ -378,14 +379,8 @@ namespace {
 class RestartAgent : public Management {
  protected:
   void TearDown() override {
-    for (DWORD pid : started_) {
-      HANDLE p = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
-      if (p) {
-        TerminateProcess(p, 0);
-        WaitForSingleObject(p, 5000);
-        CloseHandle(p);
-      }
-    }
+    // Only those still running the stand-in: the id of one that ended may be another's by now.
+    for (DWORD pid : started_) EndProcessRunning(pid, "syncwell.exe", 5000);
     Management::TearDown();
   }
   std::string StandIn() const {

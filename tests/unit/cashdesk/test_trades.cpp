@@ -12,6 +12,7 @@
 #include "OperFile.h"
 #include "Secrets.h"
 #include "deskkit.h"
+#include "pidcheck.h"
 #include "svckit.h"
 #include "testkit.h"
 #include "tradekit.h"
@@ -404,10 +405,7 @@ TEST_F(Trades, RechargeStartsTheConfigurationTool) {
   Press(kRecharge);
   EXPECT_TRUE(uidriver::WaitUntil([] { return Running("setbench.exe") != 0; }, 20000));
   EXPECT_EQ(Status(), "您选择的交易类型: 参数配置");
-  if (HANDLE p = OpenProcess(PROCESS_TERMINATE, FALSE, Running("setbench.exe"))) {
-    TerminateProcess(p, 0);
-    CloseHandle(p);
-  }
+  EndProcessRunning(Running("setbench.exe"), (desk_->Dir() + "setbench.exe").c_str(), 5000);
   DeleteFileA((desk_->Dir() + "setbench.exe").c_str());
   Press(kRecharge);
   std::string text;

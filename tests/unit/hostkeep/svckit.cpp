@@ -8,6 +8,7 @@
 
 #include <sstream>
 
+#include "pidcheck.h"
 #include "testkit.h"
 
 namespace svckit {
@@ -176,7 +177,8 @@ void RemoveService(const std::string& service) {
   if (pid) {
     StopSvc(service);
     WaitState("STOPPED", 30, service);
-    HANDLE p = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
+    // Only while the id still runs the host: an ended process's id soon belongs to another.
+    HANDLE p = OpenProcessRunning(pid, "hostkeep.exe", PROCESS_TERMINATE);
     if (p) {
       if (WaitForSingleObject(p, 2000) == WAIT_TIMEOUT) TerminateProcess(p, 1);
       CloseHandle(p);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "pidcheck.h"
 #include "testkit.h"
 
 namespace toolkit {
@@ -248,18 +249,13 @@ ToolRun::ToolRun(const char* exeName) : exe_(exeName) {
 ToolRun::~ToolRun() {
   if (::testing::Test::HasFailure()) Shot("failed");
   uidriver::Stop(process_);
-  // Front ends the tool started: by the process ids they logged.
+  // Front ends the tool started: by the process ids they logged, each only while that id still
+  // runs this run's cashdesk.exe (an ended front end's id soon belongs to another process).
+  const std::string frontEnd = dir_ + "cashdesk.exe";
   for (const std::string& line : FrontEndLog()) {
     size_t at = line.find("pid=");
     if (line.compare(0, 6, "start ") != 0 || at == std::string::npos) continue;
-    DWORD pid = (DWORD)strtoul(line.c_str() + at + 4, nullptr, 10);
-    HANDLE p = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
-    if (!p) continue;
-    if (WaitForSingleObject(p, 0) == WAIT_TIMEOUT) {
-      TerminateProcess(p, 1);
-      WaitForSingleObject(p, 5000);
-    }
-    CloseHandle(p);
+    EndProcessRunning((DWORD)strtoul(line.c_str() + at + 4, nullptr, 10), frontEnd.c_str(), 5000);
   }
 }
 
