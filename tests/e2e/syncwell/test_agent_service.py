@@ -71,7 +71,8 @@ def remove_service():
         wine("sc", "stop", SERVICE)
         probe("wait", SERVICE, "STOPPED", "15")
     if pid not in ("", "0"):
-        wine("taskkill", "/F", "/PID", pid)
+        # only while the id still runs the service's program: Wine soon hands an ended one's id on
+        probe("end", SERVICE, pid)
     wine("sc", "delete", SERVICE)
 
 
