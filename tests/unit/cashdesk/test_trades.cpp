@@ -401,7 +401,9 @@ TEST_F(Trades, TheDetailUploadKeepsTheFunctionBox) {
 
 TEST_F(Trades, RechargeStartsTheConfigurationTool) {
   Start({});
-  ASSERT_TRUE(svckit::Copy(svckit::TestFile("waitexe\\syncwell.exe"), desk_->Dir() + "setbench.exe"));
+  // The window build: the front end starts it through the shell, and a console program would get a
+  // console host that outlives it and holds the test's output open.
+  ASSERT_TRUE(svckit::Copy(svckit::TestFile("waitexe_gui\\syncwell.exe"), desk_->Dir() + "setbench.exe"));
   Press(kRecharge);
   EXPECT_TRUE(uidriver::WaitUntil([] { return Running("setbench.exe") != 0; }, 20000));
   EXPECT_EQ(Status(), "您选择的交易类型: 参数配置");
